@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/aboutform.h"
+#include "app/appfonts.h"
 #include "app/employeeform.h"
 #include "app/mainform.h"
 #include "controls/application.h"
@@ -55,6 +56,8 @@ void initialiseApplication() {
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvale"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVALE_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlow Development Group"));
+    // before the first window: every layout's text takes its widths from it
+    useInterfaceFont();
     layouts::ensureLoaded();
     controls::registerDataControls();
     reports::registerComponentClasses();
