@@ -90,7 +90,11 @@ QRect GroupBox::frameRect() const {
     return rect().adjusted(0, title.isEmpty() ? 0 : title.height() / 2, 0, 0);
 }
 
-void GroupBox::paintEvent(QPaintEvent*) {
+void GroupBox::paintEvent(QPaintEvent* e) {
+    if (isCheckable()) { // the style's own drawing carries the check box
+        QGroupBox::paintEvent(e);
+        return;
+    }
     QPainter painter(this);
     const QRect title = titleRect();
     painter.save();

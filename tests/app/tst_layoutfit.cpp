@@ -93,10 +93,8 @@ void checkGroupTitle(const controls::GroupBox* group, QStringList& misfits) {
         misfits << describe(group, group->title(), title.right() + 1, group->frameRect().right() - 1);
 }
 
-// A masked box's whole value in the box's text area, where the line shows it unscrolled.
-void checkMaskedBox(const QLineEdit* box, QStringList& misfits) {
-    if (box->inputMask().isEmpty()) return;
-    const QString text = fullMaskedText(box->inputMask());
+// A box's text area holds a whole value: the line shows it unscrolled.
+void checkBoxHolds(const QLineEdit* box, const QString& text, QStringList& misfits) {
     QStyleOptionFrame opt;
     opt.initFrom(box);
     opt.rect = box->rect();
@@ -109,6 +107,11 @@ void checkMaskedBox(const QLineEdit* box, QStringList& misfits) {
     const int width = room.width() - 2 * lineMargin;
     const int needed = box->fontMetrics().horizontalAdvance(text) + 1; // and the cursor
     if (needed > width) misfits << describe(box, text, needed, width);
+}
+
+// A masked box's whole value.
+void checkMaskedBox(const QLineEdit* box, QStringList& misfits) {
+    if (!box->inputMask().isEmpty()) checkBoxHolds(box, fullMaskedText(box->inputMask()), misfits);
 }
 
 // Every column title of a grid within its column.
@@ -205,6 +208,28 @@ private slots:
                     touching << QStringLiteral("%1 in %2").arg(w->objectName(), group->objectName());
         }
         QVERIFY2(touching.isEmpty(), qPrintable(touching.join(QStringLiteral(", "))));
+    }
+
+    // Boxes without a mask that show a telephone number as the masked boxes store it.
+    void telephoneNumbersWhole_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("check-in contact phone") << "Form12"
+                                                << "EditATEXT";
+        QTest::newRow("reader's telephone") << "MsgForm"
+                                            << "EditPhone";
+    }
+    void telephoneNumbersWhole() {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QStringList misfits;
+        checkBoxHolds(apptest::instance(window)->child<QLineEdit>(box), QStringLiteral("(410)555-1234"),
+                      misfits);
+        QEXPECT_FAIL("reader's telephone",
+                     "the stored box is 72 pixels wide; a whole number needs 73 pixels of text room in an "
+                     "8-point sans with Arial's widths, the box gives 66",
+                     Continue);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("\n"))));
     }
 
     // The check itself: a text one pixel wider than its room is found.
