@@ -1,6 +1,7 @@
 #include "admin/schema_admin.h"
 
 #include "data/database.h"
+#include "data/engine.h"
 #include "data/formatsettings.h"
 #include "locator/locator_schema.h"
 #include "messages/messages_schema.h"
@@ -238,13 +239,11 @@ std::optional<data::AliasConfig> configuredAlias(const QString& alias) {
 }
 
 namespace {
-// One name per engine, whatever spelling the alias file uses.
+// One name per engine, whatever spelling the alias file uses; a driver no engine has as the
+// alias file writes it (the alias is then named with it, and --replace offered).
 QString engineName(const QString& driver) {
-    const QString d = driver.trimmed().toUpper();
-    if (d.isEmpty() || d == "SQLITE" || d == "QSQLITE") return "SQLITE";
-    if (d == "PSQL" || d == "QPSQL" || d == "POSTGRES" || d == "POSTGRESQL") return "PSQL";
-    if (d == "ODBC" || d == "QODBC") return "ODBC";
-    return d;
+    const data::Engine* engine = data::Engine::named(driver);
+    return engine ? engine->name() : driver.trimmed().toUpper();
 }
 } // namespace
 

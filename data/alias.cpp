@@ -1,5 +1,6 @@
 // Aliases: reading and writing the alias file.
 #include "alias.h"
+#include "engine.h"
 #include "errors.h"
 #include <QDir>
 #include <QFile>
@@ -94,16 +95,6 @@ void AliasConfig::save() const {
         throw EngineError(QString("Cannot write the alias file %1").arg(file), ErrorKind::AliasFile);
 }
 
-void AliasConfig::createDatabaseFile() const {
-    if (driver.toUpper() != "SQLITE" && !driver.isEmpty()) return;
-    if (path.isEmpty())
-        throw EngineError(QString("Alias %1 names no database file").arg(name), ErrorKind::UnknownAlias);
-    if (QFileInfo::exists(path)) return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EngineError(QString("Cannot create the database file %1: %2").arg(path, f.errorString()),
-                          ErrorKind::AliasFile);
-}
+void AliasConfig::createDatabaseFile() const { Engine::of(*this).createDatabaseFile(*this); }
 
 } // namespace data

@@ -17,6 +17,7 @@
 namespace data {
 
 class DataSet;
+class Engine;
 
 class Database {
 public:
@@ -28,6 +29,7 @@ public:
     const QString& alias() const { return config_.name; }
     const AliasConfig& config() const { return config_; }
     const Dialect& dialect() const { return *dialect_; }
+    const Engine& engine() const;    // the alias's engine (engine.h), its dialect too
     QSqlDatabase connection() const; // the read-write connection
     // A connection of its own for one query's running statement (SQLite: a second,
     // read-only connection to the file, so an unfinished statement keeps the snapshot it
@@ -135,7 +137,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     AliasConfig config_;
-    std::unique_ptr<Dialect> dialect_;
+    const Dialect* dialect_ = nullptr; // the engine's
     int depth_ = 0;
     quint64 schemaGeneration_ = 0;
 };

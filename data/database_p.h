@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the files of the database engine (connections, the native SQLite path, the
-// catalogue, transactions); not part of the layer's interface.
+// catalogue, transactions, the engines' classes); not part of the layer's interface.
 #include "database.h"
 #include "dataset.h"
 #include <QHash>
@@ -12,14 +12,16 @@
 
 namespace data {
 
-enum class Engine { Sqlite, Postgres, Odbc };
+class Engine;
 
-Engine engineOf(const QString& driver);
+// The engines of the table in engine.cpp, one class each (engine_sqlite.cpp, ...).
+const Engine& sqliteEngine();
+const Engine& postgresEngine();
+const Engine& odbcEngine();
 
 struct Database::Impl {
-    Engine engine = Engine::Sqlite;
+    const Engine* engine = nullptr; // the alias's
     QString connName;
-    QString sqliteUri; // for the snapshot connections
     // prepared statements, most recently used first
     struct Entry {
         QString sql;
@@ -53,9 +55,8 @@ struct Database::Impl {
     static constexpr size_t maxPrepared = 512;
 };
 
-// The engine's error as the desk reads it ("Key violation.", the busy note, else its text),
-// with its kind.
-EngineError engineError(const QSqlError& e, Engine engine);
+// What a failed operation says when the connection to the server was lost.
+extern const char* const lostText;
 // The engine's last error on a native SQLite handle (a full disk told apart from other I/O errors).
 EngineError sqliteError(sqlite3* db);
 // A column of the native statement's current row, as Qt's driver would give it.

@@ -2,7 +2,6 @@
 // The SQL dialects of the engines and the translation of stored local SQL.
 #include <QString>
 #include <QVector>
-#include <memory>
 
 namespace data {
 
@@ -18,7 +17,8 @@ struct LocalSelect {
     bool limitable = false;  // a SELECT without a LIMIT, OFFSET, FETCH or FOR of its own
 };
 
-// The few differences between SQL engines, in one place.
+// The SQL words of an engine: what most engines share, overridden by each engine's class
+// (engine.h) where it differs.
 class Dialect {
 public:
     virtual ~Dialect() = default;
@@ -62,7 +62,9 @@ public:
     // a string constant when no such column exists, as a double-quoted one would).
     virtual QString quoteInQuery(const QString& identifier) const { return quote(identifier); }
 
-    static std::unique_ptr<Dialect> forDriver(const QString& driver);
+    // The dialect of an engine named as an alias file names its driver (engine.h), for code
+    // that names its engine itself; EngineError for a name no engine has.
+    static const Dialect* forDriver(const QString& driver);
 };
 
 } // namespace data

@@ -1,6 +1,7 @@
 // The native SQLite statement path of Database::run(): the engine's own statements on the
 // Qt driver's handle; other engines go through Qt's driver.
 #include "database_p.h"
+#include "engine.h"
 #include <QDateTime>
 #include <cerrno>
 #include <cstring>
@@ -55,7 +56,7 @@ EngineError sqliteError(sqlite3* db) {
     const int code = sqlite3_system_errno(db) == ENOSPC ? SQLITE_FULL : sqlite3_extended_errcode(db);
     QSqlError e(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
                 QString::number(code));
-    return engineError(e, Engine::Sqlite);
+    return sqliteEngine().error(e);
 }
 
 QVariant sqliteColumnValue(sqlite3_stmt* st, int i) {

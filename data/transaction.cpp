@@ -2,12 +2,13 @@
 // one-statement write scope.
 #include "database_p.h"
 #include "deferrederror.h"
+#include "engine.h"
 
 namespace data {
 
-// BEGIN, COMMIT, ROLLBACK: cached statements on SQLite; other engines prepare no such thing.
-static void runPlain(Database& db, const QString& sql, Engine engine) {
-    if (engine == Engine::Sqlite) {
+// BEGIN, COMMIT, ROLLBACK: cached statements where the engine prepares them; plain otherwise.
+static void runPlain(Database& db, const QString& sql) {
+    if (db.engine().cachedTransactionStatements()) {
         db.run(sql, {});
         return;
     }
@@ -19,7 +20,7 @@ static void runPlain(Database& db, const QString& sql, Engine engine) {
 static void rollbackQuietly(Database& db) {
     if (db.connectionLost()) return; // the server rolled back what the connection held
     try {
-        runPlain(db, "ROLLBACK", engineOf(db.config().driver));
+        runPlain(db, "ROLLBACK");
     } catch (...) {
         // nothing was begun, or the engine rolled back already
     }
@@ -27,7 +28,7 @@ static void rollbackQuietly(Database& db) {
 
 void Database::StartTransaction() {
     if (depth_ == 0) {
-        runPlain(*this, dialect_->beginWrite(), d->engine);
+        runPlain(*this, dialect_->beginWrite());
         d->written.clear();
     }
     ++depth_;
@@ -37,7 +38,7 @@ void Database::Commit() {
     if (depth_ == 0) throw EngineError("No transaction is active", ErrorKind::InvalidState);
     if (--depth_ > 0) return;
     try {
-        runPlain(*this, "COMMIT", d->engine);
+        runPlain(*this, "COMMIT");
     } catch (...) {
         ++depth_;
         try {
@@ -91,7 +92,7 @@ void Database::forgetDataSet(DataSet* ds) {
 
 Database::WriteScope::WriteScope(Database& db) : db_(db) {
     if (!db_.InTransaction()) {
-        runPlain(db_, db_.dialect().beginWrite(), db_.d->engine);
+        runPlain(db_, db_.dialect().beginWrite());
         own_ = true;
     }
 }
@@ -101,8 +102,7 @@ Database::WriteScope::~WriteScope() {
 }
 
 void Database::WriteScope::commit() {
-    if (own_ && !done_)
-        runPlain(db_, "COMMIT", db_.d->engine); // a failed commit is rolled back by the destructor
+    if (own_ && !done_) runPlain(db_, "COMMIT"); // a failed commit is rolled back by the destructor
     done_ = true;
 }
 

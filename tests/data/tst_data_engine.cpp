@@ -2,6 +2,7 @@
 #include "datatest.h"
 #include "data/datasource.h"
 #include "data/deferrederror.h"
+#include "data/engine.h"
 #include "data/errors.h"
 #include "data/query.h"
 #include <QFile>
@@ -19,6 +20,9 @@ private slots:
 
     void aliasFileRoundTrip();
     void unknownAlias();
+    void engineTable_data();
+    void engineTable();
+    void unknownDriver();
     void missingDatabaseFileIsNotCreated();
     void sqliteRunsInWalMode();
     void sqliteStatementPaths_data();
@@ -72,6 +76,64 @@ void TstDataEngine::unknownAlias() {
     QCOMPARE(errorOf<data::EngineError>([] { data::Database::forAlias("Corvane1999"); }),
              QString("Unknown database alias: Corvane1999"));
     QCOMPARE(kindOf([] { data::Database::forAlias("Corvane1999"); }), data::ErrorKind::UnknownAlias);
+}
+
+void TstDataEngine::engineTable_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("engine"); // empty: none
+    QTest::newRow("SQLITE") << "SQLITE"
+                            << "SQLITE";
+    QTest::newRow("Qt's, lower case") << "qsqlite"
+                                      << "SQLITE";
+    QTest::newRow("none written") << ""
+                                  << "SQLITE";
+    QTest::newRow("blanks around") << " psql "
+                                   << "PSQL";
+    QTest::newRow("QPSQL") << "QPSQL"
+                           << "PSQL";
+    QTest::newRow("POSTGRES") << "Postgres"
+                              << "PSQL";
+    QTest::newRow("POSTGRESQL") << "POSTGRESQL"
+                                << "PSQL";
+    QTest::newRow("ODBC") << "odbc"
+                          << "ODBC";
+    QTest::newRow("QODBC") << "QODBC"
+                           << "ODBC";
+    QTest::newRow("unknown") << "DBASE"
+                             << "";
+    QTest::newRow("near a name") << "SQLITE3"
+                                 << "";
+}
+
+void TstDataEngine::engineTable() {
+    QFETCH(QString, driver);
+    QFETCH(QString, engine);
+    const data::Engine* e = data::Engine::named(driver);
+    QCOMPARE(e ? e->name() : QString(), engine);
+    if (!e) return;
+    QCOMPARE(data::Engine::named(e->name()), e); // one object per engine
+    QCOMPARE(data::Dialect::forDriver(driver), static_cast<const data::Dialect*>(e));
+    QVERIFY(data::Engine::names().contains(engine));
+}
+
+// An alias whose driver no engine has is refused wherever it is used, naming the alias.
+void TstDataEngine::unknownDriver() {
+    testsupport::TestDatabase db;
+    QCOMPARE(data::Engine::names(), QStringList({"SQLITE", "PSQL", "ODBC"}));
+    data::AliasConfig cfg;
+    cfg.name = "Legacy";
+    cfg.driver = "DBASE";
+    cfg.path = db.dir() + "/legacy.dbf";
+    cfg.save();
+    const QString expected =
+        QString("The alias Legacy names an unknown database driver: 'DBASE'. Write SQLITE, "
+                "PSQL or ODBC as Driver in the alias file %1")
+            .arg(QDir::toNativeSeparators(data::AliasConfig::configFilePath()));
+    QCOMPARE(errorOf<data::EngineError>([] { data::Database::forAlias("Legacy"); }), expected);
+    QCOMPARE(kindOf([] { data::Database::forAlias("Legacy"); }), data::ErrorKind::UnknownAlias);
+    QVERIFY(!data::Database::existing("Legacy"));
+    QCOMPARE(errorOf<data::EngineError>([&] { cfg.createDatabaseFile(); }), expected);
+    QVERIFY(!QFile::exists(cfg.path));
 }
 
 void TstDataEngine::missingDatabaseFileIsNotCreated() {
