@@ -92,7 +92,7 @@ Database::Database(AliasConfig cfg) : d(std::make_unique<Impl>()), config_(std::
         d->engine->openFailed(config_, e);
     }
     try {
-        d->engine->prepare(c, config_);
+        d->engine->setUpConnection(c, config_);
     } catch (...) {
         c.close();
         c = QSqlDatabase();

@@ -44,7 +44,7 @@ public:
     // Raises the error of a connection that did not open.
     [[noreturn]] virtual void openFailed(const AliasConfig& alias, const QSqlError& e) const;
     // Sets up a connection that has just opened; EngineError when it cannot be used.
-    virtual void prepare(QSqlDatabase& c, const AliasConfig& alias) const {}
+    virtual void setUpConnection(QSqlDatabase& c, const AliasConfig& alias) const {}
     // SQLite's own handle under the connection when the layer may run statements on it
     // (Database::run()), else nullptr.
     virtual sqlite3* nativeHandle(const QSqlDatabase& c) const { return nullptr; }

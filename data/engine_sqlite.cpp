@@ -121,7 +121,7 @@ public:
         if (diskFull(nullptr, folder)) throwDiskFullOnOpen(alias, folder);
         throwOpenError(alias, e);
     }
-    void prepare(QSqlDatabase& c, const AliasConfig& alias) const override {
+    void setUpConnection(QSqlDatabase& c, const AliasConfig& alias) const override {
         QSqlQuery q(c);
         // WAL: readers keep their snapshot while a writer commits; a query that is still
         // being read does not block the desk's posts.
