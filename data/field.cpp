@@ -88,8 +88,7 @@ void refuseUnstorable(const QString& text, const QString& fieldName) {
     const QString what = code == 0
                              ? QString("a NUL character (code 0)")
                              : QString("half of a character (code %1)").arg(int(code), 4, 16, QChar('0'));
-    throw DatabaseError(QString("Field '%1' cannot store %2, at position %3 of the text. "
-                                "Remove it, or press Esc to abandon the change")
+    throw DatabaseError(QString("Field '%1' cannot store %2, at position %3 of the text. Remove it")
                             .arg(fieldName, what)
                             .arg(at + 1),
                         ErrorKind::InvalidValue);

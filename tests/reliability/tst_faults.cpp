@@ -138,9 +138,7 @@ void TstFaults::unstorableCharactersAreRefused() {
     t->FieldByName("Name")->SetAsString("Abbott, Helen");
     t->FieldByName("Emp_Num")->SetAsString("7");
     const QString message = errorOf([&] { t->FieldByName(field)->SetAsString(text); });
-    QCOMPARE(message,
-             QString("Field '%1' cannot store %2 of the text. Remove it, or press Esc to abandon the change")
-                 .arg(field, named));
+    QCOMPARE(message, QString("Field '%1' cannot store %2 of the text. Remove it").arg(field, named));
     QCOMPARE(kindOf([&] { t->FieldByName(field)->SetAsString(text); }), ErrorKind::InvalidValue);
     // the row stays pending with what it held, and posts once the text is put right
     QCOMPARE(t->State(), DataSetState::Insert);
@@ -407,12 +405,12 @@ void TstFaults::keyViolationNamesTheField() {
     t->FieldByName("Emp_Num")->SetAsString("8");
     QCOMPARE(errorOf([&] { t->Post(); }),
              QString("Key violation. Another row already has the same Name: enter "
-                     "another value, or press Esc to abandon the change"));
+                     "another value"));
     t->FieldByName("Name")->SetAsString("Baker, Tom");
     t->FieldByName("Emp_Num")->SetAsString("7");
     QCOMPARE(errorOf([&] { t->Post(); }),
              QString("Key violation. Another row already has the same Emp_Num: enter "
-                     "another value, or press Esc to abandon the change"));
+                     "another value"));
     QCOMPARE(kindOf([&] { t->Post(); }), ErrorKind::KeyViolation);
     QCOMPARE(t->State(), DataSetState::Insert);
 }
