@@ -137,8 +137,10 @@ DBGrid::DBGrid(QWidget* parent)
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click on the current row opens its cell at once (mouseReleaseEvent): the view's own
+    // click-to-edit waits for a possible double click and drops the keys typed meanwhile.
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::DoubleClicked);
     setTabKeyNavigation(false); // Tab leaves the grid, as in the rest of the window
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -538,6 +540,13 @@ void DBGrid::keyPressEvent(QKeyEvent* e) {
     default:
         break;
     }
+    // A key that comes to the grid while its cell is open (the focus went back to the grid
+    // meanwhile) goes on to the cell, not lost.
+    if (editor_ && editor_->isVisible() && dbctl::isEditingKey(e)) {
+        editor_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(editor_, e);
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 
@@ -572,6 +581,11 @@ void DBGrid::mousePressEvent(QMouseEvent* e) {
         return;
     }
     pressMovedRow_ = false;
+    // A plain click on a cell of the current row, with no cell open, opens that cell.
+    pressedCell_ = QPersistentModelIndex();
+    if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && idx.isValid() &&
+        idx.row() == model_->currentRow() && state() != QAbstractItemView::EditingState)
+        pressedCell_ = idx;
     QTableView::mousePressEvent(e);
 }
 
@@ -581,7 +595,13 @@ void DBGrid::mouseReleaseEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
+    const QModelIndex pressed = pressedCell_;
+    pressedCell_ = QPersistentModelIndex();
     QTableView::mouseReleaseEvent(e);
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && pressed.isValid() && idx == pressed &&
+        state() != QAbstractItemView::EditingState)
+        edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 void DBGrid::wheelEvent(QWheelEvent* e) {
