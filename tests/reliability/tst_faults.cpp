@@ -61,10 +61,11 @@ private slots:
 void TstFaults::textsAreCutBetweenCharacters_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    // the limit counts characters as the engine does: the emoji is one, like a letter
     const QString a24(24, 'a');
-    QTest::newRow("character across the limit") << a24 + smile + "b" << a24;
-    QTest::newRow("character just inside") << QString(23, 'a') + smile + "b" << QString(23, 'a') + smile;
-    QTest::newRow("characters only") << smile.repeated(13) << smile.repeated(12);
+    QTest::newRow("character in the last place") << a24 + smile + "b" << a24 + smile;
+    QTest::newRow("character past the limit") << a24 + "b" + smile << a24 + "b";
+    QTest::newRow("characters only") << smile.repeated(26) << smile.repeated(25);
 }
 
 void TstFaults::textsAreCutBetweenCharacters() {
