@@ -30,15 +30,20 @@ public:
     data::EditMask mask;
     bool loaded = false;
 
+    int limit = 0; // characters, 0: none
+
     QString pendingValue() const { return mask.isEmpty() ? text() : mask.storedValue(displayText()); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (isEditingKey(e)) {
             const QString typed = e->text();
-            if (!typed.isEmpty() && typed.at(0).isPrint() && isNumberField(grid_->model_->fieldOf(column_)) &&
-                !acceptsNumberText(typed)) {
-                QApplication::beep();
+            const bool refused =
+                isPrintableText(typed) &&
+                ((isNumberField(grid_->model_->fieldOf(column_)) && !acceptsNumberText(typed)) ||
+                 (mask.isEmpty() && overflowsLimit(text(), selectedText(), typed, limit)));
+            if (refused) {
+                beep();
                 e->accept();
                 return;
             }
@@ -48,6 +53,12 @@ protected:
             }
         }
         QLineEdit::keyPressEvent(e);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        QLineEdit::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier))
+            placeClickInMask(this, mask);
     }
 
 private:
@@ -63,8 +74,8 @@ public:
                           const QModelIndex& index) const override {
         auto* editor = new GridEditor(parent, grid_, index.column());
         if (const data::Field* f = grid_->model_->fieldOf(index.column())) {
-            if (f->dataType() == data::FieldType::String && f->Size() > 0) editor->setMaxLength(f->Size());
-            dbctl::keepWholeCharacters(editor);
+            if (f->dataType() == data::FieldType::String && f->Size() > 0) editor->limit = f->Size();
+            dbctl::limitCharacters(editor, [editor] { return editor->limit; });
             if (!f->EditMaskText().isEmpty()) {
                 editor->mask = f->editMask();
                 editor->setInputMask(editor->mask.qtInputMask());

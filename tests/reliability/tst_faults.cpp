@@ -103,15 +103,18 @@ void TstFaults::lineEditLimitKeepsWholeCharacters() {
     edit.setFocus();
     edit.selectAll();
     QTest::keyClicks(&edit, QString(24, 'b'));
-    // an emoji arrives as one key's text of two units; one place is left
+    // an emoji arrives as one key's text of two units; one place is left, and it takes it
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, smile);
     QApplication::sendEvent(&edit, &press);
-    QCOMPARE(edit.text(), QString(24, 'b'));
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "c");
-    QApplication::sendEvent(&edit, &paste);
-    QCOMPARE(edit.text(), QString(24, 'b') + "c");
+    QCOMPARE(edit.text(), QString(24, 'b') + smile);
+    // full: neither a letter nor another emoji gets in, not even half of it
+    for (const QString& more : {QString("c"), smile}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, more);
+        QApplication::sendEvent(&edit, &key);
+        QCOMPARE(edit.text(), QString(24, 'b') + smile);
+    }
     t->Post();
-    QCOMPARE(db.scalar("SELECT Name FROM Staff").toString(), QString(24, 'b') + "c");
+    QCOMPARE(db.scalar("SELECT Name FROM Staff").toString(), QString(24, 'b') + smile);
 }
 
 void TstFaults::unstorableCharactersAreRefused_data() {
