@@ -14,11 +14,6 @@ const QString kLongName = "Fitzgerald-Brown, Annabel";          // 25 characters
 const QString kLongMail = "annabel.fitzgerald@corvane.example"; // 34 characters
 const QString kEmoji = QString::fromUcs4(U"\U0001F600");        // two UTF-16 units
 
-// A key that brings `text` (an emoji comes as one key with both halves).
-void keyText(QWidget* w, const QString& text) {
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
-}
-
 } // namespace
 
 class TestProfileTyping : public QObject {
@@ -106,10 +101,10 @@ private slots:
         QCOMPARE(name->maxLength(), 25);
         name->setFocus(Qt::TabFocusReason); // all selected: the typing replaces it
         for (const char32_t c : typed.toUcs4())
-            keyText(name, QString::fromUcs4(&c, 1));
+            testsupport::keyText(QString::fromUcs4(&c, 1));
         QCOMPARE(name->text(), typed);
         QCOMPARE(beeps, 0);
-        keyText(name, key);
+        testsupport::keyText(key);
         const QString expected = taken ? typed + key : typed;
         QCOMPARE(name->text(), expected);
         QCOMPARE(beeps, taken ? 0 : 1);

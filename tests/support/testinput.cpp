@@ -42,6 +42,12 @@ void type(const QString& text) {
     }
 }
 
+void keyText(const QString& text) {
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY2(w, "no widget has the focus");
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
 void typeInto(QWidget* box, const QString& keys) {
     box->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(QApplication::focusWidget(), keys);

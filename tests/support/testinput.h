@@ -30,6 +30,9 @@ void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // One key per character, each to the widget that has the focus at that moment (a grid's cell
 // editor opens on the first).
 void type(const QString& text);
+// One key bringing `text` to whatever has the focus (an emoji comes as one key with both of
+// its UTF-16 halves, as the window system hands it over).
+void keyText(const QString& text);
 // Puts the focus into a box as Tab does (its text selected) and types.
 void typeInto(QWidget* box, const QString& keys);
 
