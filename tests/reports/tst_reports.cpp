@@ -399,6 +399,10 @@ private slots:
             << "Quorvale report project 1\n[report]\nconnection = RvQueryConnection2\nstyle = block\n"
                "[columns]\nName | Name | 120\n"
             << "a block cell is at most 100 wide (Name)";
+        QTest::newRow("columns wider than the page")
+            << simpleProject("RvQueryConnection2",
+                             "Name | Name | 40\nDepartment | Department | 40\nDestination | Destination | 40")
+            << "(line 12): the columns up to \"Destination\" need ";
         QTest::newRow("unknown field") << simpleProject("RvQueryConnection2", "Name\nShoe_Size")
                                        << "names the field \"Shoe_Size\", which the data connection "
                                           "\"RvQueryConnection2\" does not have";
