@@ -1,4 +1,5 @@
 #include "reports/engine.h"
+#include "data/clock.h"
 #include "data/formatsettings.h"
 #include "reports/connection.h"
 #include "reports/measure.h"
@@ -135,14 +136,10 @@ public:
         }
         bodyTop_ = content_.top() + headerH_ + titleH_ + 6 + headingsH_;
         bodyBottom_ = content_.bottom() - footerH_;
-        const QDateTime now =
-            data::formatSettings().now ? data::formatSettings().now() : QDateTime::currentDateTime();
-        printDate_ = now.date().toString(data::formatSettings().shortDateFormat.isEmpty()
-                                             ? QStringLiteral("M/d/yyyy")
-                                             : data::formatSettings().shortDateFormat);
-        printTime_ = now.time().toString(data::formatSettings().longTimeFormat.isEmpty()
-                                             ? QStringLiteral("h:mm:ss AP")
-                                             : data::formatSettings().longTimeFormat);
+        // One moment, in the formats every window fills its dates and times in.
+        const QDateTime now = data::Clock::currentDateTime();
+        printDate_ = data::formatSettings().shortDate(now.date());
+        printTime_ = data::formatSettings().longTime(now.time());
     }
 
     QString title() const override { return layout_.title; }
