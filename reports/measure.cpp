@@ -30,7 +30,23 @@ QFont reportFont(double points, bool bold, bool italic) {
     return f;
 }
 
-TextMeasure::TextMeasure(const QFont& font) : font_(font), metrics_(font, measuringDevice()) {}
+TextMeasure::TextMeasure(const QFont& font) : font_(font), metrics_(font, measuringDevice()) {
+    for (int c = 0; c < 256; ++c)
+        advance_[c] = metrics_.horizontalAdvance(QChar(c)) / kPerPoint;
+}
+
+bool TextMeasure::surelyFits(const QString& text, double width) const {
+    // Kerning moves a few pairs by a little; the margin covers a pair that it widens.
+    const double room = width * 0.98;
+    double sum = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 256 || u == u'\n') return false;
+        sum += advance_[u];
+        if (sum > room) return false;
+    }
+    return true;
+}
 
 double TextMeasure::width(const QString& text) const { return metrics_.horizontalAdvance(text) / kPerPoint; }
 
@@ -60,7 +76,7 @@ QStringList TextMeasure::wrap(const QString& text, double width) const {
 }
 
 QStringList TextMeasure::fit(const QString& text, double width) const {
-    if (!text.contains(u'\n') && this->width(text) <= width) return {text};
+    if (surelyFits(text, width) || (!text.contains(u'\n') && this->width(text) <= width)) return {text};
     return wrap(text, width);
 }
 

@@ -26,8 +26,13 @@ public:
     const QFont& font() const { return font_; }
 
 private:
+    // Whether a one-line text surely fits, from its characters' own advances: most values
+    // of a report are settled so without shaping them.
+    bool surelyFits(const QString& text, double width) const;
+
     QFont font_;
     QFontMetricsF metrics_;
+    double advance_[256]; // of each Latin-1 character alone, in points
 };
 
 } // namespace reports
