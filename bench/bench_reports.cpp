@@ -10,9 +10,9 @@
 //   cmake --build build --target bench_reports && build/bench/bench_reports [rows...]
 //
 // Each run is a process of its own (the program runs itself with --one) so that the peaks of
-// resident memory do not mix. The report runs as the menu runs it, through its project's
-// Execute, with "Output Options" answered; another run opens the preview and times its first
-// page and the count of the rest. The PDFs stay under $TMPDIR/quorvale-bench-reports; the
+// resident memory do not mix; up to 100,000 rows the fastest of three runs counts. The report runs as the
+// menu runs it, through its project's Execute, with "Output Options" answered; another run opens the preview
+// and times its first page and the count of the rest. The PDFs stay under $TMPDIR/quorvale-bench-reports; the
 // report's and the baseline's are compared page by page as text (pdftotext -layout).
 #include "admin/schema_admin.h"
 #include "data/clock.h"
@@ -651,6 +651,18 @@ struct Figures {
     long peakMb = 0;
 };
 
+Figures runChild(const QString& program, int rows, const QString& kind);
+
+// The fastest of several runs: the machine's other work only ever slows a run down.
+Figures bestOf(int runs, const QString& program, int rows, const QString& kind) {
+    Figures best = runChild(program, rows, kind);
+    for (int i = 1; i < runs; ++i) {
+        const Figures f = runChild(program, rows, kind);
+        if (f.cpu < best.cpu) best = f;
+    }
+    return best;
+}
+
 Figures runChild(const QString& program, int rows, const QString& kind) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -693,10 +705,12 @@ int main(int argc, char** argv) {
                 "same", "1st page", "counted");
     for (const QString& n : args) {
         const int rows = n.toInt();
-        const Figures report = runChild(app.applicationFilePath(), rows, "report");
-        const Figures base = runChild(app.applicationFilePath(), rows, "baseline");
-        const Figures limit = runChild(app.applicationFilePath(), rows, "limit");
-        const Figures preview = runChild(app.applicationFilePath(), rows, "preview");
+        const int runs = rows > 100000 ? 1 : 3;
+        const QString self = app.applicationFilePath();
+        const Figures report = bestOf(runs, self, rows, "report");
+        const Figures base = bestOf(runs, self, rows, "baseline");
+        const Figures limit = bestOf(runs, self, rows, "limit");
+        const Figures preview = bestOf(runs, self, rows, "preview");
         // The same pages: as many, and the same texts in the same places.
         const QString a = pdfText(dir() + QString("/report-%1.pdf").arg(rows));
         const QString b = pdfText(dir() + QString("/baseline-%1.pdf").arg(rows));
