@@ -31,21 +31,7 @@ QFont reportFont(double points, bool bold, bool italic) {
 }
 
 TextMeasure::TextMeasure(const QFont& font) : font_(font), metrics_(font, measuringDevice()) {
-    for (int c = 0; c < 256; ++c)
-        advance_[c] = metrics_.horizontalAdvance(QChar(c)) / kPerPoint;
-}
-
-bool TextMeasure::surelyFits(const QString& text, double width) const {
-    // Kerning moves a few pairs by a little; the margin covers a pair that it widens.
-    const double room = width * 0.98;
-    double sum = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 256 || u == u'\n') return false;
-        sum += advance_[u];
-        if (sum > room) return false;
-    }
-    return true;
+    advances_.fill(-1);
 }
 
 double TextMeasure::width(const QString& text) const { return metrics_.horizontalAdvance(text) / kPerPoint; }
@@ -75,8 +61,25 @@ QStringList TextMeasure::wrap(const QString& text, double width) const {
     return lines;
 }
 
+double TextMeasure::widthBound(const QString& text) const {
+    double sum = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= advances_.size()) return -1;
+        float& a = advances_[u];
+        if (a < 0) a = float(metrics_.horizontalAdvance(c));
+        sum += a;
+    }
+    return sum / kPerPoint;
+}
+
 QStringList TextMeasure::fit(const QString& text, double width) const {
-    if (surelyFits(text, width) || (!text.contains(u'\n') && this->width(text) <= width)) return {text};
+    if (text.contains(u'\n')) return wrap(text, width);
+    // Most values are well inside their cells: the sum of their characters' advances (which
+    // kerning only narrows, by far less than the room kept) tells so without shaping the text.
+    const double bound = widthBound(text);
+    if (bound >= 0 && bound * 1.03 + 0.5 <= width) return {text};
+    if (this->width(text) <= width) return {text};
     return wrap(text, width);
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <array>
 
 namespace reports {
 
@@ -26,13 +27,14 @@ public:
     const QFont& font() const { return font_; }
 
 private:
-    // Whether a one-line text surely fits, from its characters' own advances: most values
-    // of a report are settled so without shaping them.
-    bool surelyFits(const QString& text, double width) const;
+    // At least the width of a one-line text, from each character's own advance; -1 where a
+    // character lies outside the characters kept.
+    double widthBound(const QString& text) const;
 
     QFont font_;
     QFontMetricsF metrics_;
-    double advance_[256]; // of each Latin-1 character alone, in points
+    // The advances of the Latin characters, in device units, as first asked for (-1: not yet).
+    mutable std::array<float, 0x250> advances_;
 };
 
 } // namespace reports
