@@ -328,10 +328,10 @@ public:
         button("PriorPage", QStringLiteral("<"), [this] { go(page_ - 1); });
         pageLabel_ = new QLabel;
         pageLabel_->setObjectName(QStringLiteral("PageNumber"));
-        // "(counting...)" does not widen the window past a small screen
-        pageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        pageLabel_->setMinimumWidth(
-            pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Page 8888 of 8888")));
+        // As wide as its longest text, so the bar does not move while the pages are counted.
+        pageLabel_->setFixedWidth(
+            pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Page 8888 of 8888 (counting...)")) +
+            8);
         pageLabel_->setAlignment(Qt::AlignCenter);
         bar->addWidget(pageLabel_);
         button("NextPage", QStringLiteral(">"), [this] { go(page_ + 1); });

@@ -500,6 +500,9 @@ private slots:
         QVERIFY2(!pdf.isEmpty(), qPrintable(cups.why()));
         const QString text = reporttest::pdfText(pdf);
         QVERIFY2(text.contains("Vanderbilt, Al") && text.contains("Employees Out View"), qPrintable(text));
+        // The Letter layout placed whole on the smaller paper: its far corners are on it.
+        QVERIFY2(text.contains("Contact Phone") && text.contains("Page 1 of 1") && text.contains("Printed "),
+                 qPrintable(text));
         QCOMPARE(cupstest::pageSizeOf(pdf), QString("595 x 842")); // A4, as it goes through the printer
 
         // A new default is followed; a printer picked in "Output Options" is kept.
