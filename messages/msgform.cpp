@@ -9,15 +9,14 @@ TMsgForm::TMsgForm(QWidget* parent) : controls::Form(QStringLiteral("MsgForm"), 
     FORM_HANDLER(Button22Click);
     FORM_HANDLER(Button1Click);
     load();
-    connection_ = std::make_unique<reports::DataConnection>(QStringLiteral("RvDataSetConnection1"),
-                                                            &table(QStringLiteral("Table1")));
-    project_ = std::make_unique<reports::Project>(QStringLiteral("RvProject1"));
-    project_->SetProjectFile(reports::storedProjectFolder() + QStringLiteral("EmpMessages.rav"));
 }
 
-TMsgForm::~TMsgForm() {
-    // The connection goes before the table it points at.
-    connection_.reset();
+reports::Project& TMsgForm::RvProject1() const {
+    return component<reports::Project>(QStringLiteral("RvProject1"));
+}
+
+reports::DataConnection& TMsgForm::RvDataSetConnection1() const {
+    return component<reports::DataConnection>(QStringLiteral("RvDataSetConnection1"));
 }
 
 void TMsgForm::FormCreate() {}

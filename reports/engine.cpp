@@ -1,6 +1,8 @@
 #include "reports/engine.h"
+#include "data/clock.h"
 #include "data/formatsettings.h"
 #include "reports/connection.h"
+#include "reports/measure.h"
 #include "reports/outputfile.h"
 #include "reports/reporterror.h"
 #include "controls/dialogs.h"
@@ -8,10 +10,8 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QImage>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTextLayout>
 #include <deque>
 #include <optional>
 
@@ -30,8 +30,12 @@ enum class BandKind { GroupHeader, Detail, GroupFooter, Total, Empty };
 struct Band {
     BandKind kind = BandKind::Detail;
     QVector<QVariant> values; // detail: the row's values, in the order of the columns
-    QString value;            // group value
+    QString value;            // the group's value (also of a detail row in a group)
     qint64 count = 0;         // group footer / total: the count; detail: the row's number
+    // Table detail: each cell's lines when a value wraps in its cell (else empty), and the
+    // lines of the row.
+    QVector<QStringList> wrapped;
+    int lines = 1;
 };
 
 // Where the band stream stands: small, so one is kept per page to draw any page again.
@@ -45,6 +49,14 @@ struct StreamState {
     qint64 total = 0;
     std::deque<Band> queue; // bands of the row taken last, not yet placed
 };
+
+Band band(BandKind kind, const QString& value = {}, qint64 count = 0) {
+    Band b;
+    b.kind = kind;
+    b.value = value;
+    b.count = count;
+    return b;
+}
 
 // Where a stream of bands stands, with the rows it has read ahead.
 struct Cursor {
@@ -99,13 +111,7 @@ public:
         titleH_ = 14 * 1.5;
         headerH_ = layout_.fontSize * 1.4;
         block_ = layout_.style == ReportLayout::Style::Block;
-        headingsH_ = block_ ? 0 : line_ * 1.4;
         footerH_ = layout_.fontSize * 2.2;
-        bodyTop_ = content_.top() + headerH_ + titleH_ + 6 + headingsH_;
-        bodyBottom_ = content_.bottom() - footerH_;
-        double units = 0;
-        for (const ReportColumn& c : layout_.columns)
-            units += c.width;
         double x = content_.left();
         if (block_) {
             // Cells run left to right over lines of 100 units; a cell that does not fit on
@@ -124,20 +130,23 @@ public:
             }
             blockLines_ = cellLine + 1;
         } else {
-            for (const ReportColumn& c : layout_.columns) {
-                const double w = content_.width() * c.width / units;
-                columnX_ << QRectF(x, 0, w, 1);
-                x += w;
+            // Headings too long for their column wrap within it, under a taller bar.
+            int headingLines = 1;
+            const QVector<double> widths = layout_.columnWidths();
+            for (int i = 0; i < widths.size(); ++i) {
+                columnX_ << QRectF(x, 0, widths[i], 1);
+                x += widths[i];
+                headingLines_ << headingMeasure_.fit(layout_.columns[i].heading, cellWidth(i));
+                headingLines = qMax(headingLines, int(headingLines_.last().size()));
             }
+            headingsH_ = line_ * (headingLines + 0.4);
         }
-        const QDateTime now =
-            data::formatSettings().now ? data::formatSettings().now() : QDateTime::currentDateTime();
-        printDate_ = now.date().toString(data::formatSettings().shortDateFormat.isEmpty()
-                                             ? QStringLiteral("M/d/yyyy")
-                                             : data::formatSettings().shortDateFormat);
-        printTime_ = now.time().toString(data::formatSettings().longTimeFormat.isEmpty()
-                                             ? QStringLiteral("h:mm:ss AP")
-                                             : data::formatSettings().longTimeFormat);
+        bodyTop_ = content_.top() + headerH_ + titleH_ + 6 + headingsH_;
+        bodyBottom_ = content_.bottom() - footerH_;
+        // One moment, in the formats every window fills its dates and times in.
+        const QDateTime now = data::Clock::currentDateTime();
+        printDate_ = data::formatSettings().shortDate(now.date());
+        printTime_ = data::formatSettings().longTime(now.time());
     }
 
     QString title() const override { return layout_.title; }
@@ -350,15 +359,7 @@ private:
         QFont font;
         QFontMetricsF metrics;
         Font(double points, double dpi, QPaintDevice* dev, bool bold = false, bool italic = false)
-            : font(make(points, dpi, bold, italic)), metrics(font, dev) {}
-        static QFont make(double points, double dpi, bool bold, bool italic) {
-            QFont f(QStringLiteral("DejaVu Sans"));
-            f.setStyleHint(QFont::SansSerif);
-            f.setPointSizeF(points * 72.0 / dpi);
-            f.setBold(bold);
-            f.setItalic(italic);
-            return f;
-        }
+            : font(reportFont(points * 72.0 / dpi, bold, italic)), metrics(font, dev) {}
     };
     struct Fonts {
         int dpi;
@@ -370,12 +371,15 @@ private:
               note(r.layout_.fontSize, dpi, dev, false, true) {}
     };
 
-    // One line of text in a box, vertically centred; a text too long for it ends in "...".
-    static void text(QPainter& p, const Font& f, const QRectF& r, const QString& s, Qt::Alignment a) {
+    // One line of text in a box, vertically centred. A page's own text (header, title)
+    // too long for it ends in "..."; a value was fitted to its cell beforehand and is drawn whole.
+    static void text(QPainter& p, const Font& f, const QRectF& r, const QString& s, Qt::Alignment a,
+                     bool elide = true) {
         if (s.isEmpty()) return;
         QString shown = s;
-        double w = f.metrics.horizontalAdvance(s);
-        if (w > r.width()) {
+        double w = 0;
+        if (elide || !(a & Qt::AlignLeft)) w = f.metrics.horizontalAdvance(s);
+        if (elide && w > r.width()) {
             shown = f.metrics.elidedText(s, Qt::ElideRight, r.width());
             w = f.metrics.horizontalAdvance(shown);
         }
@@ -386,22 +390,25 @@ private:
         p.drawText(QPointF(x, y), shown);
     }
 
+    // The room for a value in a table column, in points.
+    double cellWidth(int column) const { return columnX_[column].width() - 2 * kCellPadding; }
+
     static void use(QPainter& p, const Font& f) {
         if (p.font() != f.font) p.setFont(f.font);
     }
 
-    // Takes rows until a band is queued or the rows end (then the closing bands).
-    Band* peek(Cursor& c) {
+    // The band n places ahead (0: the next one): takes rows until it is queued, or the rows
+    // end (then the closing bands); nullptr past the last band.
+    Band* peek(Cursor& c, size_t n = 0) {
         StreamState& st = c.st;
-        while (st.queue.empty()) {
+        while (st.queue.size() <= n) {
             if (st.rowsDone) {
                 if (st.endQueued) return nullptr;
                 st.endQueued = true;
                 if (groupIndex_ >= 0 && st.started && !layout_.groupFooter.isEmpty())
-                    st.queue.push_back({BandKind::GroupFooter, {}, st.groupValue, st.groupCount});
-                if (st.total == 0 && !layout_.emptyText.isEmpty())
-                    st.queue.push_back({BandKind::Empty, {}, {}, 0});
-                if (!layout_.total.isEmpty()) st.queue.push_back({BandKind::Total, {}, {}, st.total});
+                    st.queue.push_back(band(BandKind::GroupFooter, st.groupValue, st.groupCount));
+                if (st.total == 0 && !layout_.emptyText.isEmpty()) st.queue.push_back(band(BandKind::Empty));
+                if (!layout_.total.isEmpty()) st.queue.push_back(band(BandKind::Total, {}, st.total));
                 continue;
             }
             if (c.buffer.empty()) {
@@ -420,30 +427,64 @@ private:
                 const QString g = textOf(row.values.value(groupIndex_));
                 if (st.started && g != st.groupValue) {
                     if (!layout_.groupFooter.isEmpty())
-                        st.queue.push_back({BandKind::GroupFooter, {}, st.groupValue, st.groupCount});
+                        st.queue.push_back(band(BandKind::GroupFooter, st.groupValue, st.groupCount));
                     st.groupCount = 0;
                 }
-                if (!st.started || g != st.groupValue) st.queue.push_back({BandKind::GroupHeader, {}, g, 0});
+                if (!st.started || g != st.groupValue) st.queue.push_back(band(BandKind::GroupHeader, g, 0));
                 st.groupValue = g;
             }
             st.started = true;
-            Band d{BandKind::Detail, {}, {}, st.total};
+            Band d = band(BandKind::Detail, st.groupValue, st.total);
             d.values.reserve(columnIndex_.size());
             for (int i : columnIndex_)
                 d.values << row.values.value(i);
+            if (!block_) fitCells(d);
             st.queue.push_back(std::move(d));
             ++st.groupCount;
             ++st.total;
         }
-        return &st.queue.front();
+        return &st.queue[n];
+    }
+
+    // Wraps the values too long for their cells; the row is as tall as its tallest cell.
+    void fitCells(Band& d) const {
+        for (int i = 0; i < d.values.size(); ++i) {
+            const QString v = textOf(d.values[i]);
+            if (v.isEmpty()) continue;
+            const QStringList lines = detailMeasure_.fit(v, cellWidth(i));
+            if (lines.size() < 2) continue;
+            if (d.wrapped.isEmpty()) d.wrapped.resize(d.values.size());
+            d.wrapped[i] = lines;
+            d.lines = qMax(d.lines, int(lines.size()));
+        }
+    }
+
+    // Whether the band n places ahead must stand on the same page as the one after it: a
+    // group heading with its first row, and a group's or the report's last row with the
+    // totals that follow it, so that no page ends on a bare heading or begins with a bare total.
+    bool keepsWithNext(Cursor& c, size_t n) {
+        const Band* b = peek(c, n);
+        const Band* next = b ? peek(c, n + 1) : nullptr;
+        if (!next) return false;
+        switch (b->kind) {
+        case BandKind::GroupHeader:
+            return true;
+        case BandKind::Detail:
+        case BandKind::GroupFooter:
+        case BandKind::Empty:
+            return next->kind == BandKind::GroupFooter || next->kind == BandKind::Total;
+        case BandKind::Total:
+            return false;
+        }
+        return false;
     }
 
     double heightOf(const Band& b) const {
         switch (b.kind) {
         case BandKind::GroupHeader:
-            return line_ * 1.9;
+            return groupHeaderHeight();
         case BandKind::Detail:
-            return block_ ? wrapBlock(b).height : line_;
+            return block_ ? wrapBlock(b).height : b.lines * line_;
         case BandKind::GroupFooter:
             return line_ * 1.5;
         case BandKind::Total:
@@ -458,12 +499,21 @@ private:
     bool fillPage(Cursor& c, QPainter* painter, int page) {
         if (painter) drawFrame(*painter, page);
         double y = bodyTop_;
+        // A group that goes on from the page before says again whose it is.
+        if (const Band* b = peek(c);
+            groupIndex_ >= 0 && b && (b->kind == BandKind::Detail || b->kind == BandKind::GroupFooter)) {
+            const double h = groupHeaderHeight();
+            if (painter) drawGroupHeader(*painter, b->value, true, y, h);
+            y += h;
+        }
         bool placed = false;
         while (Band* b = peek(c)) {
+            double need = heightOf(*b);
+            for (size_t n = 0; keepsWithNext(c, n); ++n)
+                need += heightOf(*peek(c, n + 1));
+            // What does not fit goes on the next page, unless the page is still empty.
+            if (placed && y + need > bodyBottom_) return true;
             const double h = heightOf(*b);
-            // A group header stays with its first row.
-            const double keep = b->kind == BandKind::GroupHeader ? line_ : 0;
-            if (placed && y + h + keep > bodyBottom_) return true;
             if (painter) drawBand(*painter, *b, y, h);
             y += h;
             placed = true;
@@ -505,8 +555,13 @@ private:
         p.setPen(accent);
         use(p, f.heading);
         for (int i = 0; i < layout_.columns.size() && !block_; ++i) {
-            const QRectF r(columnX_[i].left() + 2, y, columnX_[i].width() - 4, headingsH_);
-            text(p, f.heading, r, layout_.columns[i].heading, layout_.columns[i].align);
+            const QStringList& lines = headingLines_[i];
+            double top = y + (headingsH_ - lines.size() * line_) / 2;
+            for (const QString& l : lines) {
+                const QRectF r(columnX_[i].left() + kCellPadding, top, cellWidth(i), line_);
+                text(p, f.heading, r, l, layout_.columns[i].align, false);
+                top += line_;
+            }
         }
         // Page footer.
         const double fy = content_.bottom() - footerH_;
@@ -527,6 +582,24 @@ private:
         return s;
     }
 
+    double groupHeaderHeight() const { return line_ * 1.9; }
+
+    // A group's heading; at the top of a page that the group goes on to, marked "(continued)".
+    void drawGroupHeader(QPainter& p, const QString& value, bool continued, double y, double h) {
+        const QColor accent(0x1f, 0x3a, 0x5f);
+        p.setPen(accent);
+        use(p, fonts_->group);
+        Band b;
+        b.value = value;
+        QString heading =
+            bandText(layout_.groupHeader.isEmpty() ? QStringLiteral("{value}") : layout_.groupHeader, b);
+        if (continued) heading += QStringLiteral(" (continued)");
+        const QRectF r(content_.left(), y + h - line_ * 1.3, content_.width(), line_ * 1.2);
+        text(p, fonts_->group, r, heading, Qt::AlignLeft);
+        p.setPen(QPen(accent, 0.6));
+        p.drawLine(QPointF(content_.left(), y + h - 0.5), QPointF(content_.right(), y + h - 0.5));
+    }
+
     void drawBand(QPainter& p, const Band& b, double y, double h) {
         const Fonts& f = *fonts_;
         const QColor ink(0x20, 0x20, 0x20);
@@ -542,22 +615,22 @@ private:
             p.setPen(ink);
             use(p, f.detail);
             for (int i = 0; i < b.values.size(); ++i) {
-                const QRectF r(columnX_[i].left() + 2, y, columnX_[i].width() - 4, h);
-                text(p, f.detail, r, textOf(b.values[i]), layout_.columns[i].align);
+                const Qt::Alignment align = layout_.columns[i].align;
+                const double left = columnX_[i].left() + kCellPadding;
+                if (b.wrapped.isEmpty() || b.wrapped[i].isEmpty()) {
+                    text(p, f.detail, QRectF(left, y, cellWidth(i), line_), textOf(b.values[i]), align,
+                         false);
+                    continue;
+                }
+                for (int k = 0; k < b.wrapped[i].size(); ++k)
+                    text(p, f.detail, QRectF(left, y + k * line_, cellWidth(i), line_), b.wrapped[i][k],
+                         align, false);
             }
             break;
         }
-        case BandKind::GroupHeader: {
-            p.setPen(accent);
-            use(p, f.group);
-            const QRectF r(content_.left(), y + h - line_ * 1.3, content_.width(), line_ * 1.2);
-            text(p, f.group, r,
-                 bandText(layout_.groupHeader.isEmpty() ? QStringLiteral("{value}") : layout_.groupHeader, b),
-                 Qt::AlignLeft);
-            p.setPen(QPen(accent, 0.6));
-            p.drawLine(QPointF(content_.left(), y + h - 0.5), QPointF(content_.right(), y + h - 0.5));
+        case BandKind::GroupHeader:
+            drawGroupHeader(p, b.value, false, y, h);
             break;
-        }
         case BandKind::GroupFooter: {
             p.setPen(ink);
             use(p, f.note);
@@ -584,60 +657,10 @@ private:
         }
     }
 
-    // Texts are measured on one fine device of its own, so that the counting pass and every
-    // drawing break the lines alike whatever the output's resolution.
-    static constexpr double kMeasureDpi = 1200;
-    static constexpr double kPerPoint = kMeasureDpi / 72;
-    static QPaintDevice* measuringDevice() {
-        static QImage image = [] {
-            QImage i(1, 1, QImage::Format_RGB32);
-            i.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
-            i.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
-            return i;
-        }();
-        return &image;
-    }
-    QFont measuringFont(bool bold) const {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(layout_.fontSize);
-        f.setBold(bold);
-        return f;
-    }
     double labelWidth(int cell) const {
         const QString& heading = layout_.columns[cell].heading;
         if (heading.isEmpty()) return 0;
-        return QFontMetricsF(measuringFont(true), measuringDevice()).horizontalAdvance(heading + u':') /
-                   kPerPoint +
-               layout_.fontSize * 0.6;
-    }
-
-    // The lines of a text wrapped at word boundaries within width points.
-    QStringList wrap(const QString& text, double width) const {
-        QStringList lines;
-        const QFont f = measuringFont(false);
-        for (const QString& paragraph : text.split(u'\n')) {
-            QString para = paragraph;
-            para.remove(u'\r');
-            if (para.isEmpty()) {
-                lines << QString();
-                continue;
-            }
-            QTextLayout tl(para, f, measuringDevice());
-            QTextOption opt;
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            tl.setTextOption(opt);
-            tl.beginLayout();
-            for (QTextLine l = tl.createLine(); l.isValid(); l = tl.createLine()) {
-                // A little room spare for the output's own rounding of the glyphs.
-                l.setLineWidth(qMax(1.0, width * 0.97 * kPerPoint));
-                lines << para.mid(l.textStart(), l.textLength()).trimmed();
-            }
-            tl.endLayout();
-        }
-        while (lines.size() > 1 && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
+        return headingMeasure_.width(heading + u':') + layout_.fontSize * 0.6;
     }
 
     struct BlockText {
@@ -653,7 +676,8 @@ private:
         d.cellLines.resize(cells);
         for (int i = 0; i < cells; ++i) {
             const double w = columnX_[i].width() - 6 - labelWidth(i);
-            d.cellLines[i] = wrap(textOf(b.values.value(i)), w);
+            // A little room spare for the output's own rounding of the glyphs.
+            d.cellLines[i] = detailMeasure_.wrap(textOf(b.values.value(i)), w * 0.97);
         }
         const int maxLines = qMax(1, int((bodyBottom_ - bodyTop_ - line_) / line_) - blockLines_);
         int total = 0;
@@ -735,7 +759,10 @@ private:
     QRectF content_;
     QVector<QRectF> columnX_;
     bool block_ = false;
-    QVector<int> cellLine_; // block style: the line of the block each cell stands on
+    QVector<int> cellLine_;             // block style: the line of the block each cell stands on
+    QVector<QStringList> headingLines_; // table style: each column's heading, wrapped
+    TextMeasure detailMeasure_{reportFont(layout_.fontSize)};
+    TextMeasure headingMeasure_{reportFont(layout_.fontSize, true)};
     int blockLines_ = 1;
     double line_ = 12, titleH_ = 20, headerH_ = 12, headingsH_ = 16, footerH_ = 20;
     double bodyTop_ = 0, bodyBottom_ = 0;
