@@ -301,7 +301,12 @@ public:
         setWindowTitle(QStringLiteral("Report Preview"));
         setObjectName(QStringLiteral("ReportPreview"));
         auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(6, 6, 6, 6);
+        // Paging and zoom above the page, the output and Close under it.
         auto* bar = new QHBoxLayout;
+        bar->setSpacing(3);
+        auto* bottom = new QHBoxLayout;
+        QHBoxLayout* row = bar;
         // Each action runs under the default error handling: a failure shows the error box
         // and the preview stays.
         auto button = [&](const char* name, const QString& text, auto f,
@@ -321,7 +326,7 @@ public:
                 b->setToolTip(QStringLiteral("%1 (%2)").arg(QString(text).remove(u'&'),
                                                             keys.first().toString(QKeySequence::NativeText)));
             }
-            bar->addWidget(b);
+            row->addWidget(b);
             return b;
         };
         button("FirstPage", QStringLiteral("|<"), [this] { go(0); });
@@ -336,7 +341,7 @@ public:
         bar->addWidget(pageLabel_);
         button("NextPage", QStringLiteral(">"), [this] { go(page_ + 1); });
         button("LastPage", QStringLiteral(">|"), [this] { go(doc_.pageCount() - 1); });
-        bar->addSpacing(12);
+        bar->addSpacing(8);
         button("ZoomOut", QStringLiteral("\u2212"), [this] { zoomBy(-1); }, {QKeySequence::ZoomOut});
         zoomLabel_ = new QLabel;
         zoomLabel_->setObjectName(QStringLiteral("ZoomLevel"));
@@ -349,6 +354,8 @@ public:
                {QKeySequence(Qt::CTRL | Qt::Key_0)});
         button("FitPage", QStringLiteral("Fit P&age"), [this] { setZoom(Zoom::FitPage); });
         bar->addStretch();
+        bottom->addStretch();
+        row = bottom;
         button("Print", QStringLiteral("&Print..."), [this] {
             QPrinter& printer = reportPrinter();
             if (!runPrinterDialog(printer, this)) return;
@@ -382,6 +389,7 @@ public:
         scroll_->setBackgroundRole(QPalette::Dark);
         scroll_->installEventFilter(this);
         v->addWidget(scroll_, 1);
+        v->addLayout(bottom);
         fitScreen();
         controls::runGuarded([this] { go(0); });
         // The pages after the first are counted while the preview shows, a slice at a time.

@@ -418,8 +418,9 @@ private slots:
         QVERIFY(reporttest::pdfText(out->filePath("history.pdf")).contains("Person 0428, P"));
     }
 
-    // A table dropped while its report is in the preview: whatever fails is said in the
-    // default error box, the preview goes on, and so does the program.
+    // A table dropped while its report is in the preview, and on PostgreSQL the program's
+    // server connections cut as well: the preview shows the rows of its moment or says what
+    // failed in the default error box; either way it goes on, and so does the program.
     void tableDroppedUnderThePreview() {
         addHistory(3000);
         db().addStaff("Inman, Ida", {{"Status", "IN"}});
@@ -428,7 +429,15 @@ private slots:
         controls::setPrompter(recorder);
         windows->next.destination = Destination::Preview;
         windows->drivePreview = [&](QDialog& w) {
-            db().exec("DROP TABLE Staff_Log");
+            try {
+                if (db().postgres()) db().exec("SET lock_timeout = '1s'");
+                db().exec("DROP TABLE Staff_Log");
+            } catch (const std::runtime_error&) {
+                // the report's snapshot keeps the table until the report ends
+            }
+            if (db().postgres())
+                db().exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE datname = current_database() AND pid <> pg_backend_pid()");
             QTest::qWait(200); // the preview counts its pages meanwhile
             for (const char* b : {"LastPage", "FirstPage", "NextPage", "SaveAsPdf", "Print"}) {
                 saveAnswers << out->filePath("dropped.pdf");
@@ -438,10 +447,14 @@ private slots:
             QVERIFY(w.isVisible());
         };
         MainForm->menuItem("INOutHistory1")->trigger();
+        QCOMPARE(windows->previews, 1);
         for (const QString& e : recorder->errors)
             QVERIFY2(!e.startsWith("(not"), qPrintable(e));
-        QVERIFY2(!recorder->errors.isEmpty(), "the dropped table went unnoticed");
-        QVERIFY(!QFile::exists(out->filePath("dropped.pdf")));
+        if (recorder->errors.isEmpty()) {
+            QVERIFY2(!db().postgres(), "the cut connections went unnoticed");
+            const QString text = reporttest::pdfText(out->filePath("dropped.pdf"));
+            QVERIFY(text.contains("Person 0000, P") && text.contains("Person 0428, P"));
+        }
         recorder->errors.clear();
         windows->next.destination = Destination::File;
         windows->next.fileName = out->filePath("in.pdf");
