@@ -805,6 +805,7 @@ void executeReport(const ReportLayout& layout) {
     OutputOptions options = last;
     if (!reportWindows().outputOptions(layout.title, options)) return;
     last = options;
+    last.fileName.clear(); // the next report's file is chosen afresh, never replaced unasked
     std::unique_ptr<StatusWindow> status = reportWindows().status(layout.title);
     if (options.destination == Destination::Preview) {
         // The preview opens on the first page and counts the others while it shows.
