@@ -378,7 +378,10 @@ private:
         if (s.isEmpty()) return;
         QString shown = s;
         double w = 0;
-        if (elide || !(a & Qt::AlignLeft)) w = f.metrics.horizontalAdvance(s);
+        // A text on the left is measured only to be cut, which one far shorter than its box
+        // never is (no character is wider than the font's widest).
+        const bool roomy = s.size() * f.metrics.maxWidth() * 1.1 < r.width();
+        if (!(a & Qt::AlignLeft) || (elide && !roomy)) w = f.metrics.horizontalAdvance(s);
         if (elide && w > r.width()) {
             shown = f.metrics.elidedText(s, Qt::ElideRight, r.width());
             w = f.metrics.horizontalAdvance(shown);

@@ -30,7 +30,9 @@ QFont reportFont(double points, bool bold, bool italic) {
     return f;
 }
 
-TextMeasure::TextMeasure(const QFont& font) : font_(font), metrics_(font, measuringDevice()) {}
+TextMeasure::TextMeasure(const QFont& font) : font_(font), metrics_(font, measuringDevice()) {
+    advances_.fill(-1);
+}
 
 double TextMeasure::width(const QString& text) const { return metrics_.horizontalAdvance(text) / kPerPoint; }
 
@@ -59,8 +61,25 @@ QStringList TextMeasure::wrap(const QString& text, double width) const {
     return lines;
 }
 
+double TextMeasure::widthBound(const QString& text) const {
+    double sum = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= advances_.size()) return -1;
+        float& a = advances_[u];
+        if (a < 0) a = float(metrics_.horizontalAdvance(c));
+        sum += a;
+    }
+    return sum / kPerPoint;
+}
+
 QStringList TextMeasure::fit(const QString& text, double width) const {
-    if (!text.contains(u'\n') && this->width(text) <= width) return {text};
+    if (text.contains(u'\n')) return wrap(text, width);
+    // Most values are well inside their cells: the sum of their characters' advances (which
+    // kerning only narrows, by far less than the room kept) tells so without shaping the text.
+    const double bound = widthBound(text);
+    if (bound >= 0 && bound * 1.03 + 0.5 <= width) return {text};
+    if (this->width(text) <= width) return {text};
     return wrap(text, width);
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <array>
 
 namespace reports {
 
@@ -26,8 +27,14 @@ public:
     const QFont& font() const { return font_; }
 
 private:
+    // At least the width of a one-line text, from each character's own advance; -1 where a
+    // character lies outside the characters kept.
+    double widthBound(const QString& text) const;
+
     QFont font_;
     QFontMetricsF metrics_;
+    // The advances of the Latin characters, in device units, as first asked for (-1: not yet).
+    mutable std::array<float, 0x250> advances_;
 };
 
 } // namespace reports

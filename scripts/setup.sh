@@ -16,7 +16,7 @@ packages=(cmake g++ ninja-build pkg-config
   unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools)
 # cups and printer-driver-cups-pdf: the report printing test runs a CUPS server of its own
 # with a PDF queue
-[ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils cups printer-driver-cups-pdf)
+[ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils desktop-file-utils cups printer-driver-cups-pdf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -33,8 +33,11 @@ if [ "$mode" = test ]; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 fi
 
+# start builds the program and the admin tool only; test builds everything.
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tests=OFF
+[ "$mode" = test ] && tests=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVALE_TESTS=$tests >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # A PostgreSQL server of the tests' own: a cluster in a temporary folder, listening only on
