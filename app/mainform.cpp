@@ -38,7 +38,14 @@ TMainForm::TMainForm(QWidget* parent) : controls::Form(QStringLiteral("MainForm"
     FORM_HANDLER(AddMessage1Click);
     FORM_HANDLER(ReadMessages1Click);
     FORM_HANDLER(About1Click);
-    load();
+    load([this] {
+        printerSetup_ = &printerSetupDialog(QStringLiteral("PrinterSetupDialog1"));
+        alphabetical_ = &project(QStringLiteral("RvProject2"));
+        department_ = &project(QStringLiteral("RvProject3"));
+        inOffice_ = &project(QStringLiteral("RvProject4"));
+        outOfOffice_ = &project(QStringLiteral("RvProject5"));
+        history_ = &project(QStringLiteral("RvProject1"));
+    });
 
     // The main window is an ordinary top-level window, not a dialog: it blocks no other
     // window, has the full frame and a task-bar entry of its own.
@@ -65,7 +72,7 @@ void TMainForm::Setup1Click() { DSKSTAFF->ShowModal(); }
 
 void TMainForm::ImportContacts1Click() { ImportForm->ShowModal(); }
 
-void TMainForm::PrintSetup1Click() { printerSetupDialog(QStringLiteral("PrinterSetupDialog1")).Execute(); }
+void TMainForm::PrintSetup1Click() { printerSetup_->Execute(); }
 
 void TMainForm::ExitClick() {
     // Ends the message loop directly: no window is asked anything and nothing is posted.
@@ -83,11 +90,11 @@ void TMainForm::EmployeeCheckIn1Click() { Form12->ShowModal(); }
 void TMainForm::EmployeeCheckOut1Click() { CheckInForm->ShowModal(); }
 
 // Each board report only runs its project.
-void TMainForm::EmployeeView1Click() { project(QStringLiteral("RvProject2")).Execute(); }
-void TMainForm::DepartmentView1Click() { project(QStringLiteral("RvProject3")).Execute(); }
-void TMainForm::EmployeesIN1Click() { project(QStringLiteral("RvProject4")).Execute(); }
-void TMainForm::EmployeesOut1Click() { project(QStringLiteral("RvProject5")).Execute(); }
-void TMainForm::INOutHistory1Click() { project(QStringLiteral("RvProject1")).Execute(); }
+void TMainForm::EmployeeView1Click() { alphabetical_->Execute(); }
+void TMainForm::DepartmentView1Click() { department_->Execute(); }
+void TMainForm::EmployeesIN1Click() { inOffice_->Execute(); }
+void TMainForm::EmployeesOut1Click() { outOfOffice_->Execute(); }
+void TMainForm::INOutHistory1Click() { history_->Execute(); }
 
 void TMainForm::Media1Click() { MediaForm->ShowModal(); }
 

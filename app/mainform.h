@@ -3,6 +3,9 @@
 // every report is reached. It shows no data of its own; its five report queries open with it.
 #include "controls/form.h"
 
+namespace controls {
+class PrinterSetupDialog;
+}
 namespace reports {
 class Project;
 class DataConnection;
@@ -47,6 +50,14 @@ public:
 protected:
     // The close box, the system menu and Alt+F4 end the program as "Exit" does.
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    controls::PrinterSetupDialog* printerSetup_ = nullptr; // PrinterSetupDialog1
+    reports::Project* alphabetical_ = nullptr;             // RvProject2
+    reports::Project* department_ = nullptr;               // RvProject3
+    reports::Project* inOffice_ = nullptr;                 // RvProject4
+    reports::Project* outOfOffice_ = nullptr;              // RvProject5
+    reports::Project* history_ = nullptr;                  // RvProject1
 };
 
 inline constexpr controls::FormInstance<TMainForm> MainForm{"MainForm"};

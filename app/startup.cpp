@@ -42,7 +42,11 @@ QList<controls::Form*>& windows() {
 
 // Each window is reachable through its global instance as its creation begins; a failed
 // creation destroys it again, so an error leaves no instance pointing at a half-made window.
-template <class T> void create() { windows().append(new T()); }
+template <const auto& Global> WindowKind kind() {
+    using T = std::remove_pointer_t<decltype(Global.get())>;
+    return {Global.name(), []() -> controls::Form* { return new T(); },
+            []() -> controls::Form* { return Global; }};
+}
 
 } // namespace
 
@@ -62,26 +66,20 @@ void initialiseApplication() {
     data::setDeferredErrorReporter([](const data::Exception& e) { controls::HandleException(e); });
 }
 
+const QList<WindowKind>& windowKinds() {
+    static const QList<WindowKind> kinds = {
+        kind<MainForm>(),  kind<UpdateForm>(),   kind<LocatorForm>(),     kind<LocatorForm2>(),
+        kind<Form12>(),    kind<CheckInForm>(),  kind<DestinationForm>(), kind<DeptForm>(),
+        kind<DSKSTAFF>(),  kind<PasswordForm>(), kind<InOfficeForm>(),    kind<EmployeeOutForm>(),
+        kind<MediaForm>(), kind<MsgForm>(),      kind<AddMsgForm>(),      kind<MsgTypeForm>(),
+        kind<AboutForm>(), kind<EmployeeForm>(), kind<ImportForm>(),
+    };
+    return kinds;
+}
+
 void createWindows() {
-    create<TMainForm>();
-    create<TUpdateForm>();
-    create<TLocatorForm>();
-    create<TLocatorForm2>();
-    create<TForm12>();
-    create<TCheckInForm>();
-    create<TDestinationForm>();
-    create<TDeptForm>();
-    create<TDSKSTAFF>();
-    create<TPasswordForm>();
-    create<TInOfficeForm>();
-    create<TEmployeeOutForm>();
-    create<TMediaForm>();
-    create<TMsgForm>();
-    create<TAddMsgForm>();
-    create<TMsgTypeForm>();
-    create<TAboutForm>();
-    create<TEmployeeForm>();
-    create<TImportForm>();
+    for (const WindowKind& k : windowKinds())
+        windows().append(k.create());
 }
 
 void destroyWindows() {

@@ -13,6 +13,17 @@ namespace app {
 // data-aware control classes the layouts name.
 void initialiseApplication();
 
+// One of the program's windows: its name, how it is made, and its global instance (null
+// while it does not exist).
+struct WindowKind {
+    const char* name;
+    controls::Form* (*create)();
+    controls::Form* (*instance)();
+};
+
+// The nineteen windows in their fixed order of creation, MainForm first.
+const QList<WindowKind>& windowKinds();
+
 // Creates the nineteen windows one after another in their fixed order, MainForm first. A
 // window whose creation fails raises its error; creation stops there and the windows made
 // before it stay (destroyWindows() removes them).

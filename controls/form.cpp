@@ -43,12 +43,13 @@ void Form::missing(const char* what, const QString& name) const {
     fault(QStringLiteral("no %1 named '%2'").arg(QLatin1String(what), name));
 }
 
-void Form::load() {
+void Form::load(const std::function<void()>& resolveObjects) {
     if (loaded_) fault(QStringLiteral("layout loaded twice"));
     registerPlainControls();
     loadUi();
     loadDataObjects();
     bindWidgetHandlers();
+    if (resolveObjects) resolveObjects();
     Handler onCreate;
     const QString createName = property("onCreate").toString();
     if (!createName.isEmpty()) onCreate = resolve(createName, QStringLiteral("onCreate"));

@@ -65,8 +65,11 @@ public:
     Handler handler(const QString& handlerName) const; // raises LayoutError when unknown
 
     // Reads the stored layout and data objects; raises on any fault (LayoutError, or the data
-    // layer's error of a dataset that does not open).
-    void load();
+    // layer's error of a dataset that does not open). `resolveObjects` runs once the controls
+    // and data objects exist, before any dataset opens or handler runs: the window takes the
+    // objects its handlers use into members there, so that a name missing from the layout
+    // fails the window's creation rather than a user's click.
+    void load(const std::function<void()>& resolveObjects = {});
     bool isLoaded() const { return loaded_; }
 
     // --- the window's objects, by component name; each raises LayoutError when missing ---

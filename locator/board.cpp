@@ -18,7 +18,17 @@ TLocatorBoard::TLocatorBoard(const Design& design, QWidget* parent)
     FORM_HANDLER(Button1Click);
 }
 
-data::Table& TLocatorBoard::boardTable() const { return table(QString::fromLatin1(design_.tableName)); }
+void TLocatorBoard::loadBoard() {
+    load([this] {
+        table_ = &table(QString::fromLatin1(design_.tableName));
+        if (design_.lower == Lower::DepartmentFilter)
+            departmentPicker_ = child<controls::DBLookupComboBox>(QStringLiteral("DBLookupComboBox1"));
+        else
+            nameBox_ = child<QLineEdit>(QStringLiteral("Edit1"));
+    });
+}
+
+data::Table& TLocatorBoard::boardTable() const { return *table_; }
 
 void TLocatorBoard::FormActivate() {
     if (design_.activation != Activation::Refresh) return;
@@ -42,7 +52,7 @@ void TLocatorBoard::searchByName() {
     data::Table& t = boardTable();
     t.SetIndexName(QStringLiteral("NAMEIndex"));
     t.SetKey();
-    t.FindNearest({child<QLineEdit>(QStringLiteral("Edit1"))->text()});
+    t.FindNearest({nameBox_->text()});
 }
 
 void TLocatorBoard::selectDepartment() {
@@ -50,7 +60,7 @@ void TLocatorBoard::selectDepartment() {
     t.SetFiltered(true);
     // The picked name as a quoted constant: a quote inside it is doubled, so a name such
     // as "Mary's Office" can neither end the constant early nor change the expression.
-    QString name = child<controls::DBLookupComboBox>(QStringLiteral("DBLookupComboBox1"))->text();
+    QString name = departmentPicker_->text();
     name.replace(u'\'', QStringLiteral("''"));
     t.SetFilter(QStringLiteral("Department ='") + name + u'\'');
     // The first selection opens the table; setting the filter on an open table has already

@@ -7,6 +7,10 @@
 // is written by the grid when its row is left, with no history row.
 #include "controls/form.h"
 
+class QLineEdit;
+namespace controls {
+class DBLookupComboBox;
+}
 namespace data {
 class Table;
 }
@@ -47,10 +51,15 @@ public:
 
 protected:
     TLocatorBoard(const Design& design, QWidget* parent);
+    // Loads the board's layout, taking its table and the box below the grid.
+    void loadBoard();
 
 private:
     void searchByName();
     void selectDepartment();
 
     const Design& design_;
+    data::Table* table_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;                           // Edit1, under a name search
+    controls::DBLookupComboBox* departmentPicker_ = nullptr; // DBLookupComboBox1, under a filter
 };

@@ -22,21 +22,41 @@ TCheckInForm::TCheckInForm(QWidget* parent) : controls::Form(QStringLiteral("Che
     FORM_HANDLER(Button2Click);
     FORM_HANDLER(Button3Click);
     FORM_HANDLER(DBLookupComboBox1Click);
-    load();
+    load([this] {
+        staff_ = &table(QStringLiteral("StaffTable"));
+        log_ = &table(QStringLiteral("Table1"));
+        dateLeft_ = &field(QStringLiteral("StaffTableDate_Left"));
+        returnDate_ = &field(QStringLiteral("StaffTableReturn_Date"));
+        status_ = &field(QStringLiteral("StaffTableStatus"));
+        destination_ = child<controls::DBLookupCombo>(QStringLiteral("DBLookupCombo1"));
+        namePicker_ = child<controls::DBLookupComboBox>(QStringLiteral("DBLookupComboBox1"));
+        history_.resolve(*this, QStringLiteral("Table1"),
+                         {
+                             {"StaffTableName", "Table1Name"},
+                             {"StaffTableDepartment", "Table1Department"},
+                             {"StaffTableDestination", "Table1Destination"},
+                             {"StaffTableDate_Left", "Table1DateLeft"},
+                             {"StaffTableTime_Left", "Table1Time_Left"},
+                             {"StaffTableReturn_Date", "Table1Return_Date"},
+                             {"StaffTableReturn_Time", "Table1Return_Time"},
+                             {"StaffTableContact_Phone", "Table1Contact_Phone"},
+                             {"StaffTableStatus", "Table1Status"},
+                         });
+    });
 }
 
 void TCheckInForm::FormCreate() {
-    table(QStringLiteral("StaffTable")).Open(); // the layout has opened it already
+    staff_->Open(); // the layout has opened it already
 }
 
 // Shows what other windows have stored since the last showing; a check-out left pending by
 // "Main Menu" is stored here by the browse check, without a history row.
-void TCheckInForm::FormActivate() { table(QStringLiteral("StaffTable")).Refresh(); }
+void TCheckInForm::FormActivate() { staff_->Refresh(); }
 
-void TCheckInForm::StaffTableAfterOpen() { table(QStringLiteral("StaffTable")).Refresh(); }
+void TCheckInForm::StaffTableAfterOpen() { staff_->Refresh(); }
 
 void TCheckInForm::StaffTableBeforeClose() {
-    data::Table& staff = table(QStringLiteral("StaffTable"));
+    data::Table& staff = *staff_;
     if (staff.State() != data::DataSetState::Edit && staff.State() != data::DataSetState::Insert) return;
     if (MessageDlg(QStringLiteral("Post changes before closing?"), MsgDlgType::Confirmation,
                    MsgButtons::YesNoCancel) == ModalResult::Yes)
@@ -51,42 +71,27 @@ void TCheckInForm::Button344Click() {
     if (MessageDlg(QStringLiteral("Are you sure you want to Check Out?"), MsgDlgType::Confirmation,
                    MsgButtons::YesNo) != ModalResult::Yes)
         return;
-    data::Table& staff = table(QStringLiteral("StaffTable"));
-    staff.Open();
-    staff.Edit(); // a row already being edited keeps its typed values
+    staff_->Open();
+    staff_->Edit(); // a row already being edited keeps its typed values
     const QString today = data::formatSettings().todayShortDate();
-    field(QStringLiteral("StaffTableDate_Left")).SetAsString(today);
-    field(QStringLiteral("StaffTableReturn_Date")).SetAsString(today);
-    field(QStringLiteral("StaffTableStatus")).SetAsString(QStringLiteral("Out"));
+    dateLeft_->SetAsString(today);
+    returnDate_->SetAsString(today);
+    status_->SetAsString(QStringLiteral("Out"));
     // Into the destination box with its text selected, so that typing replaces it.
-    auto* destination = child<controls::DBLookupCombo>(QStringLiteral("DBLookupCombo1"));
-    destination->setFocus();
-    destination->lineEdit()->selectAll();
+    destination_->setFocus();
+    destination_->lineEdit()->selectAll();
 }
 
 void TCheckInForm::Button1Click() {
-    data::Table& staff = table(QStringLiteral("StaffTable"));
-    data::Table& log = table(QStringLiteral("Table1"));
     if (MessageDlg(QStringLiteral("Save changes and return to Main Menu?"), MsgDlgType::Confirmation,
                    MsgButtons::YesNoCancel) != ModalResult::Yes) {
-        staff.Cancel();
-        log.Cancel();
+        staff_->Cancel();
+        log_->Cancel();
         return;
     }
     // The employee's row and its history row are stored together or not at all.
-    locator::postWithHistoryRow(*this, staff, log, QStringLiteral("Table1"),
-                                {
-                                    {"StaffTableName", "Table1Name"},
-                                    {"StaffTableDepartment", "Table1Department"},
-                                    {"StaffTableDestination", "Table1Destination"},
-                                    {"StaffTableDate_Left", "Table1DateLeft"},
-                                    {"StaffTableTime_Left", "Table1Time_Left"},
-                                    {"StaffTableReturn_Date", "Table1Return_Date"},
-                                    {"StaffTableReturn_Time", "Table1Return_Time"},
-                                    {"StaffTableContact_Phone", "Table1Contact_Phone"},
-                                    {"StaffTableStatus", "Table1Status"},
-                                });
-    log.Cancel();
+    history_.post(*staff_, *log_);
+    log_->Cancel();
     Close();
 }
 
@@ -99,7 +104,6 @@ void TCheckInForm::Button2Click() {
 void TCheckInForm::Button3Click() { DestinationForm->ShowModal(); }
 
 void TCheckInForm::DBLookupComboBox1Click() {
-    const QString name = child<controls::DBLookupComboBox>(QStringLiteral("DBLookupComboBox1"))->text();
-    if (!table(QStringLiteral("StaffTable")).Locate(QStringLiteral("Name"), name))
+    if (!staff_->Locate(QStringLiteral("Name"), namePicker_->text()))
         MessageDlg(QStringLiteral("Employee not found"), MsgDlgType::Error, MsgButtons::OK);
 }

@@ -4,10 +4,10 @@
 
 TDeptForm::TDeptForm(QWidget* parent) : controls::Form(QStringLiteral("DeptForm"), parent) {
     FORM_HANDLER(FormCreate);
-    load();
+    load([this] { table_ = &table(QStringLiteral("Table1")); });
 }
 
 void TDeptForm::FormCreate() {
     // The layout has opened it already; this only makes sure.
-    table(QStringLiteral("Table1")).Open();
+    table_->Open();
 }

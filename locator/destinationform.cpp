@@ -6,12 +6,12 @@ TDestinationForm::TDestinationForm(QWidget* parent)
     : controls::Form(QStringLiteral("DestinationForm"), parent) {
     FORM_HANDLER(FormCreate);
     FORM_HANDLER(Button1Click);
-    load();
+    load([this] { table_ = &table(QStringLiteral("Table1")); });
 }
 
 void TDestinationForm::FormCreate() {
     // The layout has opened it already; this only makes sure.
-    table(QStringLiteral("Table1")).Open();
+    table_->Open();
 }
 
 void TDestinationForm::Button1Click() {

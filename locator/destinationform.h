@@ -5,6 +5,10 @@
 // pending edit from one showing to the next.
 #include "controls/form.h"
 
+namespace data {
+class Table;
+}
+
 class TDestinationForm : public controls::Form {
     Q_OBJECT
 public:
@@ -12,6 +16,9 @@ public:
 
     void FormCreate();
     void Button1Click(); // "Done"
+
+private:
+    data::Table* table_ = nullptr; // Table1
 };
 
 inline constexpr controls::FormInstance<TDestinationForm> DestinationForm{"DestinationForm"};

@@ -1,3 +1,3 @@
 #include "locator/employeeoutform.h"
 
-TEmployeeOutForm::TEmployeeOutForm(QWidget* parent) : TLocatorBoard(OutOfOffice, parent) { load(); }
+TEmployeeOutForm::TEmployeeOutForm(QWidget* parent) : TLocatorBoard(OutOfOffice, parent) { loadBoard(); }

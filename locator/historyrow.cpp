@@ -7,8 +7,18 @@
 
 namespace locator {
 
-void postWithHistoryRow(controls::Form& form, data::Table& staff, data::Table& log, const QString& logName,
-                        std::initializer_list<FieldCopy> copies) {
+void HistoryRow::resolve(controls::Form& form, const QString& logName,
+                         std::initializer_list<FieldCopy> copies) {
+    dateBox_ = form.child<controls::DBEdit>(QStringLiteral("DBEdit2"));
+    timeBox_ = form.child<controls::DBEdit>(QStringLiteral("DBEdit3"));
+    date_ = &form.field(logName + QLatin1String("Transaction_Date"));
+    time_ = &form.field(logName + QLatin1String("Transaction_Time"));
+    copies_.clear();
+    for (const auto& [from, to] : copies)
+        copies_.emplace_back(&form.field(QLatin1String(from)), &form.field(QLatin1String(to)));
+}
+
+void HistoryRow::post(data::Table& staff, data::Table& log) const {
     try {
         data::Transaction transaction(data::Database::forAlias(staff.DatabaseName()));
         staff.Post();
@@ -16,16 +26,14 @@ void postWithHistoryRow(controls::Form& form, data::Table& staff, data::Table& l
         log.Edit();
         log.Insert();
         const data::FormatSettings& formats = data::formatSettings();
-        auto* dateBox = form.child<controls::DBEdit>(QStringLiteral("DBEdit2"));
-        dateBox->setText(formats.todayShortDate());
-        form.field(logName + QLatin1String("Transaction_Date")).SetAsString(dateBox->text());
+        dateBox_->setText(formats.todayShortDate());
+        date_->SetAsString(dateBox_->text());
         // Assigning the field reloads every box that shows it, so no scratch box writes a
         // text of its own when the row is posted.
-        auto* timeBox = form.child<controls::DBEdit>(QStringLiteral("DBEdit3"));
-        timeBox->setText(formats.nowLongTime());
-        form.field(logName + QLatin1String("Transaction_Time")).SetAsString(timeBox->text());
-        for (const auto& [from, to] : copies)
-            form.field(QLatin1String(to)).SetAsString(form.field(QLatin1String(from)).AsString());
+        timeBox_->setText(formats.nowLongTime());
+        time_->SetAsString(timeBox_->text());
+        for (const auto& [from, to] : copies_)
+            to->SetAsString(from->AsString());
         log.Post();
         transaction.Commit();
     } catch (...) {

@@ -1,3 +1,3 @@
 #include "locator/inofficeform.h"
 
-TInOfficeForm::TInOfficeForm(QWidget* parent) : TLocatorBoard(InOffice, parent) { load(); }
+TInOfficeForm::TInOfficeForm(QWidget* parent) : TLocatorBoard(InOffice, parent) { loadBoard(); }

@@ -1,3 +1,3 @@
 #include "locator/locatorform.h"
 
-TLocatorForm::TLocatorForm(QWidget* parent) : TLocatorBoard(Alphabetical, parent) { load(); }
+TLocatorForm::TLocatorForm(QWidget* parent) : TLocatorBoard(Alphabetical, parent) { loadBoard(); }

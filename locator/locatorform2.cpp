@@ -1,3 +1,3 @@
 #include "locator/locatorform2.h"
 
-TLocatorForm2::TLocatorForm2(QWidget* parent) : TLocatorBoard(Department, parent) { load(); }
+TLocatorForm2::TLocatorForm2(QWidget* parent) : TLocatorBoard(Department, parent) { loadBoard(); }

@@ -13,18 +13,21 @@ TUpdateForm::TUpdateForm(QWidget* parent) : controls::Form(QStringLiteral("Updat
     FORM_HANDLER(Button3Click);
     FORM_HANDLER(Button4Click);
     FORM_HANDLER(Button5Click);
-    load();
+    load([this] {
+        staff_ = &table(QStringLiteral("StaffTable"));
+        nameBox_ = child<QLineEdit>(QStringLiteral("Edit1"));
+    });
 }
 
 void TUpdateForm::FormActivate() {
     // Blank boxes and a disabled navigator until the first search; the search text of the
     // last showing stays in the box.
-    child<QLineEdit>(QStringLiteral("Edit1"))->setFocus();
-    table(QStringLiteral("StaffTable")).SetActive(false);
+    nameBox_->setFocus();
+    staff_->SetActive(false);
 }
 
 void TUpdateForm::Button1Click() {
-    data::Table& staff = table(QStringLiteral("StaffTable"));
+    data::Table& staff = *staff_;
     // Same name order as the layout's field list, through the unique name index; on the
     // closed table the index is only recorded and used by the open below.
     staff.SetIndexName(QStringLiteral("NAMEIndex"));
@@ -32,7 +35,7 @@ void TUpdateForm::Button1Click() {
     staff.SetKey();
     // The first name equal to or after the text (cut to the 25 characters of Name), else the
     // last employee; a miss reports nothing, the name box shows where the search landed.
-    staff.FindNearest({child<QLineEdit>(QStringLiteral("Edit1"))->text()});
+    staff.FindNearest({nameBox_->text()});
     staff.Refresh();
 }
 

@@ -4,6 +4,11 @@
 // moves and re-reads.
 #include "controls/form.h"
 
+class QLineEdit;
+namespace data {
+class Table;
+}
+
 class TUpdateForm : public controls::Form {
     Q_OBJECT
 public:
@@ -15,6 +20,10 @@ public:
     void Button3Click(); // "Department View"
     void Button4Click(); // "Employees IN Office"
     void Button5Click(); // "Employees Out of Office"
+
+private:
+    data::Table* staff_ = nullptr; // StaffTable
+    QLineEdit* nameBox_ = nullptr; // Edit1
 };
 
 inline constexpr controls::FormInstance<TUpdateForm> UpdateForm{"UpdateForm"};

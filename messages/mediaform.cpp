@@ -1,5 +1,5 @@
 #include "messages/mediaform.h"
 
 TMediaForm::TMediaForm(QWidget* parent) : messages::PickListForm(QStringLiteral("MediaForm"), parent) {
-    load();
+    loadPickList();
 }

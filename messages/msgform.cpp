@@ -8,7 +8,10 @@ TMsgForm::TMsgForm(QWidget* parent) : controls::Form(QStringLiteral("MsgForm"), 
     FORM_HANDLER(FormCreate);
     FORM_HANDLER(Button22Click);
     FORM_HANDLER(Button1Click);
-    load();
+    load([this] {
+        report_ = &RvProject1();
+        RvDataSetConnection1(); // the report reads through it: a layout without it ends start-up
+    });
 }
 
 reports::Project& TMsgForm::RvProject1() const {
@@ -39,4 +42,4 @@ void TMsgForm::Button22Click() {
 
 // The connection stores a changed comment, reads the rows the filter in force lets pass (all
 // of them while the table is closed) and afterwards puts the table back as it found it.
-void TMsgForm::Button1Click() { RvProject1().Execute(); }
+void TMsgForm::Button1Click() { report_->Execute(); }

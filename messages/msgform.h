@@ -25,6 +25,9 @@ public:
 
     // The filter text that lists the messages to `name`: To ='name', quotes doubled.
     static QString recipientFilter(const QString& name);
+
+private:
+    reports::Project* report_ = nullptr; // RvProject1
 };
 
 inline constexpr controls::FormInstance<TMsgForm> MsgForm{"MsgForm"};

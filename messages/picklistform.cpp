@@ -8,13 +8,20 @@ PickListForm::PickListForm(const QString& layoutName, QWidget* parent) : control
     FORM_HANDLER(FormCreate);
 }
 
+void PickListForm::loadPickList() {
+    load([this] {
+        table_ = &table(QStringLiteral("Table1"));
+        const QString active = property("activeControl").toString();
+        if (!active.isEmpty()) firstFocus_ = child<QWidget>(active);
+    });
+}
+
 void PickListForm::FormCreate() {
     // The layout has opened it already; this only makes sure.
-    table(QStringLiteral("Table1")).Open();
+    table_->Open();
     // The window opens with the keyboard on the control the layout names (the lower panel),
     // so that keys reach the grid only once the user clicks or tabs into it.
-    const QString active = property("activeControl").toString();
-    if (!active.isEmpty()) child<QWidget>(active)->setFocus(Qt::OtherFocusReason);
+    if (firstFocus_) firstFocus_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace messages

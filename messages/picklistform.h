@@ -4,6 +4,10 @@
 // their stored layouts.
 #include "controls/form.h"
 
+namespace data {
+class Table;
+}
+
 namespace messages {
 
 class PickListForm : public controls::Form {
@@ -13,6 +17,12 @@ public:
 
 protected:
     PickListForm(const QString& layoutName, QWidget* parent);
+    // Loads the list's layout, taking its table and the control the window opens on.
+    void loadPickList();
+
+private:
+    data::Table* table_ = nullptr;  // Table1
+    QWidget* firstFocus_ = nullptr; // the layout's activeControl, if it names one
 };
 
 } // namespace messages

@@ -27,7 +27,21 @@ TDSKSTAFF::TDSKSTAFF(QWidget* parent) : controls::Form(QStringLiteral("DSKSTAFF"
     FORM_HANDLER(Button5Click);
     FORM_HANDLER(Button6Click);
     FORM_HANDLER(Button7Click);
-    load();
+    load([this] {
+        staff_ = &table(QStringLiteral("Table1"));
+        nameBox_ = child<QLineEdit>(QStringLiteral("Edit1"));
+        firstBox_ = child<QWidget>(QStringLiteral("EditEmployee_No"));
+        for (const QString& name : profileBoxes()) {
+            auto* box = dynamic_cast<controls::dbctl::TextFieldLink*>(child<QWidget>(name));
+            if (!box)
+                throw controls::LayoutError(QStringLiteral("DSKSTAFF: %1 is not a data-aware box").arg(name));
+            profileBoxes_.push_back(box);
+        }
+        for (const char* name : {"Table1Emp_Num", "Table1Name", "Table1Department"})
+            required_.push_back(&field(QLatin1String(name)));
+        status_ = &field(QStringLiteral("Table1Status"));
+        destination_ = &field(QStringLiteral("Table1Destination"));
+    });
 }
 
 const QStringList& TDSKSTAFF::profileBoxes() {
@@ -44,63 +58,58 @@ const QStringList& TDSKSTAFF::profileBoxes() {
 }
 
 void TDSKSTAFF::setProfileReadOnly(bool on) {
-    for (const QString& name : profileBoxes()) {
-        auto* box = dynamic_cast<controls::dbctl::TextFieldLink*>(child<QWidget>(name));
-        if (!box)
-            throw controls::LayoutError(QStringLiteral("DSKSTAFF: %1 is not a data-aware box").arg(name));
+    for (controls::dbctl::TextFieldLink* box : profileBoxes_)
         box->SetReadOnly(on);
-    }
 }
 
 void TDSKSTAFF::FormCreate() {
-    table(QStringLiteral("Table1")).Open(); // the layout has opened it already
+    staff_->Open(); // the layout has opened it already
 }
 
 // Every showing starts from nothing: an edit or new row left pending by "Main Menu" is
 // dropped with the closing.
 void TDSKSTAFF::FormActivate() {
-    table(QStringLiteral("Table1")).SetActive(false);
-    child<QLineEdit>(QStringLiteral("Edit1"))->setFocus();
+    staff_->SetActive(false);
+    nameBox_->setFocus();
     setProfileReadOnly(true);
 }
 
 void TDSKSTAFF::Button1Click() {
-    data::Table& staff = table(QStringLiteral("Table1"));
+    data::Table& staff = *staff_;
     staff.SetIndexName(QStringLiteral("NAMEIndex"));
     staff.SetActive(true);
     staff.SetKey();
     // The first name equal to or after the text (cut to the width of Name), else the last
     // employee; a miss reports nothing.
-    staff.FindNearest({child<QLineEdit>(QStringLiteral("Edit1"))->text()});
+    staff.FindNearest({nameBox_->text()});
 }
 
 void TDSKSTAFF::Button2Click() {
     if (!confirmed(QStringLiteral("Add new employee profile record?"))) return;
-    data::Table& staff = table(QStringLiteral("Table1"));
+    data::Table& staff = *staff_;
     staff.SetActive(true);
     staff.Open();
     // A changed row being edited is stored first by the insert's browse check.
     staff.Edit();
     staff.Insert();
     // From here on every post of the table needs these three values.
-    field(QStringLiteral("Table1Emp_Num")).SetRequired(true);
-    field(QStringLiteral("Table1Name")).SetRequired(true);
-    field(QStringLiteral("Table1Department")).SetRequired(true);
+    for (data::Field* f : required_)
+        f->SetRequired(true);
     setProfileReadOnly(false);
     // A new employee starts checked in.
-    field(QStringLiteral("Table1Status")).SetAsString(QStringLiteral("IN"));
-    field(QStringLiteral("Table1Destination")).SetAsString(QStringLiteral("IN Office"));
-    child<QWidget>(QStringLiteral("EditEmployee_No"))->setFocus();
+    status_->SetAsString(QStringLiteral("IN"));
+    destination_->SetAsString(QStringLiteral("IN Office"));
+    firstBox_->setFocus();
 }
 
 void TDSKSTAFF::Button3Click() {
     // The password window edits this window's row from now on.
-    PasswordForm->dataSource(QStringLiteral("DataSource1")).setDataSet(&table(QStringLiteral("Table1")));
+    PasswordForm->editRowsOf(*staff_);
     PasswordForm->ShowModal();
 }
 
 void TDSKSTAFF::Button4Click() {
-    data::Table& staff = table(QStringLiteral("Table1"));
+    data::Table& staff = *staff_;
     if (staff.State() != data::DataSetState::Edit && staff.State() != data::DataSetState::Insert) return;
     if (MessageDlg(QStringLiteral("Save changes before closing?"), MsgDlgType::Confirmation,
                    MsgButtons::YesNoCancel) == ModalResult::Yes)
@@ -111,17 +120,17 @@ void TDSKSTAFF::Button4Click() {
 
 void TDSKSTAFF::Button5Click() {
     if (!confirmed(QStringLiteral("Edit this record?"))) return;
-    table(QStringLiteral("Table1")).Edit();
+    staff_->Edit();
     setProfileReadOnly(false);
 }
 
 void TDSKSTAFF::Button6Click() {
     if (!confirmed(QStringLiteral("Delete this record?"))) return;
     // Only the Staff row: the employee's history rows and messages stay.
-    table(QStringLiteral("Table1")).Delete();
+    staff_->Delete();
 }
 
 void TDSKSTAFF::Button7Click() {
     if (!confirmed(QStringLiteral("Cancel this record?"))) return;
-    table(QStringLiteral("Table1")).Cancel();
+    staff_->Cancel();
 }

@@ -3,11 +3,11 @@
 #include "data/formatsettings.h"
 #include "reports/connection.h"
 #include "reports/measure.h"
+#include "reports/outputfile.h"
 #include "reports/reporterror.h"
 #include "controls/dialogs.h"
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -75,6 +75,13 @@ QString placeholders(QString text, const QHash<QString, QString>& values) {
 }
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The painter's state saved for one page and put back, also when the page fails half way.
+struct SavedPainter {
+    QPainter& p;
+    explicit SavedPainter(QPainter& painter) : p(painter) { p.save(); }
+    ~SavedPainter() { p.restore(); }
+};
 
 } // namespace
 
@@ -151,8 +158,18 @@ public:
     // The counting pass: lays pages out without drawing and keeps where some of them start.
     void countPages(int pages) override {
         for (int i = 0; i < pages && !counted_; ++i) {
+            // A read that fails half way leaves the count where the page began, so a later
+            // try lays out the same page again.
+            StreamState start = frontier_.st;
+            bool more = false;
+            try {
+                more = fillPage(frontier_, nullptr, pages_);
+            } catch (...) {
+                frontier_.reset(start);
+                throw;
+            }
             if (pages_ % stride_ == 0) {
-                marks_.push_back(frontier_.st);
+                marks_.push_back(std::move(start));
                 if (marks_.size() > kMaxMarks) {
                     // keeps the starts of pages 0, 2*stride, 4*stride, ...
                     size_t kept = 0;
@@ -162,7 +179,6 @@ public:
                     stride_ *= 2;
                 }
             }
-            const bool more = fillPage(frontier_, nullptr, pages_);
             ++pages_;
             if (!more) {
                 counted_ = true;
@@ -186,12 +202,14 @@ public:
 
     void drawPage(int page, QPainter& painter) override {
         if (page < 0 || page >= pages_) return;
-        // Pages shown one after the other go on from where the last one ended.
-        if (drawNext_ != page) position(drawCursor_, page, drawNext_);
-        painter.save();
+        // Pages shown one after the other go on from where the last one ended; after a
+        // failure the page is found again from a kept start.
+        int at = drawNext_;
+        drawNext_ = -1;
+        if (at != page) position(drawCursor_, page, at);
+        const SavedPainter saved(painter);
         setupPainter(painter);
         fillPage(drawCursor_, &painter, page);
-        painter.restore();
         drawNext_ = page + 1;
     }
 
@@ -204,44 +222,62 @@ public:
         if (!countAll(status)) return false;
         const int first = options.fromPage > 0 ? qMin(options.fromPage, pageCount()) - 1 : 0;
         const int last = options.toPage > 0 ? qMin(options.toPage, pageCount()) - 1 : pageCount() - 1;
-        QPageLayout pageLayout(QPageSize(layout_.pageSize), layout_.orientation, QMarginsF(0, 0, 0, 0));
+        std::unique_ptr<OutputFile> file;
         std::unique_ptr<QPdfWriter> pdf;
         QPrinter* printer = nullptr;
         QPagedPaintDevice* device = nullptr;
         if (options.destination == Destination::File) {
-            pdf = std::make_unique<QPdfWriter>(options.fileName);
+            file = std::make_unique<OutputFile>(options.fileName);
+            file->begin();
+            pdf = std::make_unique<QPdfWriter>(file.get());
             pdf->setResolution(300);
             pdf->setTitle(layout_.title);
             pdf->setCreator(QStringLiteral("The Quorvale"));
-            pdf->setPageLayout(pageLayout);
+            pdf->setPageLayout(
+                QPageLayout(QPageSize(layout_.pageSize), layout_.orientation, QMarginsF(0, 0, 0, 0)));
             device = pdf.get();
         } else {
+            // The printer's own paper, turned as the layout is.
             printer = &reportPrinter();
             printer->setFullPage(true);
-            printer->setPageLayout(pageLayout);
+            printer->setPageOrientation(layout_.orientation);
             printer->setCopyCount(qMax(1, options.copies));
             printer->setDocName(layout_.title);
             device = printer;
         }
         QPainter painter;
-        if (!painter.begin(device))
+        if (!painter.begin(device)) {
+            if (file) file->fail();
             throw ReportError(
-                options.destination == Destination::File
-                    ? QStringLiteral("The file \"%1\" cannot be written").arg(options.fileName)
-                    : QStringLiteral("The printer \"%1\" cannot be opened").arg(printer->printerName()));
+                QStringLiteral("The printer \"%1\" cannot be opened").arg(printer->printerName()));
+        }
+        const QRectF target = printer ? placement(*printer) : QRectF(0, 0, device->width(), device->height());
         const int copies = pdf ? qMax(1, options.copies) : 1;
         bool cancelled = false;
         bool firstPage = true;
         Cursor cursor;
+        // A failure half way sends no half report to the printer.
+        struct Aborter {
+            QPrinter* printer;
+            ~Aborter() {
+                if (printer) printer->abort();
+            }
+        } aborter{printer};
         for (int c = 0; c < copies && !cancelled; ++c) {
             int at = -1;
             position(cursor, first, at);
             for (int p = first; p <= last; ++p) {
                 if (!firstPage) device->newPage();
-                painter.save();
-                setupPainter(painter);
-                fillPage(cursor, &painter, p);
-                painter.restore();
+                {
+                    const SavedPainter saved(painter);
+                    setupPainter(painter, target);
+                    fillPage(cursor, &painter, p);
+                }
+                if (file && file->failed()) {
+                    // A full disk: no use drawing the pages left.
+                    painter.end();
+                    file->fail();
+                }
                 if (!report(status, QStringLiteral("Printing"), p - first + 1, cursor.st.total, firstPage)) {
                     cancelled = true;
                     break;
@@ -250,10 +286,15 @@ public:
             }
         }
         if (cancelled && printer) printer->abort();
+        aborter.printer = nullptr;
         painter.end();
-        if (cancelled && pdf) {
+        if (file) {
             pdf.reset();
-            QFile::remove(options.fileName); // no half-written report is left behind
+            // Cancelled: the temporary file goes, an existing file stays as it was.
+            if (cancelled)
+                file->discard();
+            else
+                file->commit();
         }
         return !cancelled;
     }
@@ -279,9 +320,33 @@ private:
             fillPage(cursor, nullptr, at);
     }
 
+    // Where a page of the layout goes on the printer's paper, in device pixels: its printed
+    // part within the paper's printable area and the layout's margins, made smaller when
+    // the paper is smaller than the layout's, never larger; centred across, at the top.
+    QRectF placement(QPrinter& printer) const {
+        QPageLayout paper = printer.pageLayout();
+        paper.setUnits(QPageLayout::Point);
+        const QRectF full = paper.fullRectPoints();
+        const QMarginsF hard = paper.minimumMargins();
+        const double m = layout_.marginMm * 72.0 / 25.4;
+        const QRectF area = full.marginsRemoved(QMarginsF(qMax(m, hard.left()), qMax(m, hard.top()),
+                                                          qMax(m, hard.right()), qMax(m, hard.bottom())));
+        const double s = qMin(1.0, qMin(area.width() / content_.width(), area.height() / content_.height()));
+        const double x = area.left() + (area.width() - content_.width() * s) / 2 - content_.left() * s;
+        const double y = area.top() - content_.top() * s;
+        const double px = printer.width() / full.width();
+        return QRectF(x * px, y * px, page_.width() * s * px, page_.height() * s * px);
+    }
+
     void setupPainter(QPainter& painter) {
         QPaintDevice* dev = painter.device();
-        painter.scale(dev->width() / page_.width(), dev->height() / page_.height());
+        setupPainter(painter, QRectF(0, 0, dev->width(), dev->height()));
+    }
+    // Draws the layout's page onto target, a rectangle of the device.
+    void setupPainter(QPainter& painter, const QRectF& target) {
+        QPaintDevice* dev = painter.device();
+        painter.translate(target.topLeft());
+        painter.scale(target.width() / page_.width(), target.height() / page_.height());
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const int dpi = dev->logicalDpiY();
@@ -743,6 +808,7 @@ void executeReport(const ReportLayout& layout) {
     OutputOptions options = last;
     if (!reportWindows().outputOptions(layout.title, options)) return;
     last = options;
+    last.fileName.clear(); // the next report's file is chosen afresh, never replaced unasked
     std::unique_ptr<StatusWindow> status = reportWindows().status(layout.title);
     if (options.destination == Destination::Preview) {
         // The preview opens on the first page and counts the others while it shows.

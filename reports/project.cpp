@@ -20,10 +20,10 @@ QString projectFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     const QString env = qEnvironmentVariable("QUORVALE_REPORTS_DIR");
     if (!env.isEmpty()) return env;
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .absoluteFilePath(QStringLiteral("../share/quorvale/reports"));
-    if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
-    return QStringLiteral(QUORVALE_BUILD_REPORTS_DIR);
+    // Relative to the program itself: <prefix>/bin beside <prefix>/share, as installed and as
+    // the build tree lays them out (build/app beside build/share).
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                               .absoluteFilePath(QStringLiteral("../share/quorvale/reports")));
 }
 
 QString resolveProjectFile(const QString& storedPath) {

@@ -32,7 +32,7 @@ QString storedProjectFolder();
 // Where a stored path's file is looked for.
 QString resolveProjectFile(const QString& storedPath);
 // The folder of the installed projects: $QUORVALE_REPORTS_DIR, else the data folder next to
-// the program (<prefix>/share/quorvale/reports), else the build tree's copy.
+// the program (<prefix>/share/quorvale/reports; the build tree copies them to the same place).
 QString projectFolder();
 void setProjectFolder(const QString& folder); // empty: back to the default (tests)
 

@@ -14,7 +14,9 @@ packages=(cmake g++ ninja-build pkg-config
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev libjpeg-dev sqlite3
   qt6-qpa-plugins fonts-dejavu-core xdg-utils
   unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools)
-[ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils)
+# cups and printer-driver-cups-pdf: the report printing test runs a CUPS server of its own
+# with a PDF queue
+[ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils desktop-file-utils cups printer-driver-cups-pdf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -31,8 +33,11 @@ if [ "$mode" = test ]; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 fi
 
+# start builds the program and the admin tool only; test builds everything.
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tests=OFF
+[ "$mode" = test ] && tests=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVALE_TESTS=$tests >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # A PostgreSQL server of the tests' own: a cluster in a temporary folder, listening only on

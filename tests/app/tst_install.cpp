@@ -39,10 +39,31 @@ private slots:
         const QString icon = desktop.value("Icon").toString();
         QCOMPARE(icon, QStringLiteral("quorvale"));
 
-        // The icon is found by its name among the pixmaps.
+        // The icon is found by its name among the pixmaps, and in the hicolor theme at the
+        // usual sizes, each with transparent corners around the rounded logo.
         const QImage image(root.filePath("share/pixmaps/" + icon + ".png"));
         QVERIFY(!image.isNull());
         QVERIFY(image.width() >= 86 && image.height() >= 97);
+        for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+            const QString dir = QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size);
+            const QImage themed(root.filePath(dir + icon + ".png"));
+            QVERIFY2(!themed.isNull(), qPrintable(dir));
+            QCOMPARE(themed.size(), QSize(size, size));
+            QVERIFY(themed.hasAlphaChannel());
+            QCOMPARE(qAlpha(themed.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(themed.pixel(size / 2, size / 2)), 255);
+        }
+
+        // The report projects lie where the installed program looks for them: beside its bin.
+        QVERIFY(QFileInfo(root.filePath("share/quorvale/reports/AlphabeticalView.rav")).isFile());
+
+        // The entry is one that desktops accept.
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(validate.waitForFinished(30000), "desktop-file-validate did not run");
+        const QByteArray said = validate.readAll();
+        QVERIFY2(validate.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
     }
 };
 

@@ -65,9 +65,14 @@ private slots:
             made << f->objectName();
             classes << QString::fromLatin1(f->metaObject()->className());
         }
-        QCOMPARE(made, apptest::windowNames());
+        const QStringList order = {"MainForm",  "UpdateForm",   "LocatorForm",     "LocatorForm2",
+                                   "Form12",    "CheckInForm",  "DestinationForm", "DeptForm",
+                                   "DSKSTAFF",  "PasswordForm", "InOfficeForm",    "EmployeeOutForm",
+                                   "MediaForm", "MsgForm",      "AddMsgForm",      "MsgTypeForm",
+                                   "AboutForm", "EmployeeForm", "ImportForm"};
+        QCOMPARE(made, order);
         QStringList expectedClasses;
-        for (const QString& name : apptest::windowNames())
+        for (const QString& name : order)
             expectedClasses << (name == "DSKSTAFF" ? QStringLiteral("TDSKSTAFF") : u'T' + name);
         QCOMPARE(classes, expectedClasses);
         // Each global instance is the window made under its name.

@@ -7,11 +7,15 @@
 #include "records/dskstaff.h"
 #include "records/passwordform.h"
 #include "data/database.h"
+#include "layouts/layouts.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResource>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -42,6 +46,11 @@ public:
 
 class TestStartupFailure : public QObject {
     Q_OBJECT
+
+    static QString windowBefore(const QString& window) {
+        const int i = apptest::windowNames().indexOf(window);
+        return i > 0 ? apptest::windowNames().at(i - 1) : QString();
+    }
 
 private slots:
     void missingPieceEndsTheProgram_data() {
@@ -129,6 +138,80 @@ private slots:
         for (const QString& name : apptest::windowNames())
             QVERIFY2(!apptest::instance(name), qPrintable(name));
         QVERIFY(app::createdWindows().isEmpty());
+    }
+
+    // A control, field or component that a window's handlers use but its stored layout no
+    // longer names ends start-up at that window, naming both, before any user clicks.
+    void renamedObjectEndsTheProgram_data() {
+        QTest::addColumn<QString>("file");    // the stored layout file changed
+        QTest::addColumn<QString>("renamed"); // the object's name in it
+        QTest::addColumn<QString>("window");
+        QTest::newRow("check-out's destination box") << "CheckInForm.ui"
+                                                     << "DBLookupCombo1"
+                                                     << "CheckInForm";
+        QTest::newRow("board's name box") << "InOfficeForm.ui"
+                                          << "Edit1"
+                                          << "InOfficeForm";
+        QTest::newRow("message box") << "AddMsgForm.ui"
+                                     << "EditCompany"
+                                     << "AddMsgForm";
+        QTest::newRow("history field") << "Form12.json"
+                                       << "Table5Contact_Phone"
+                                       << "Form12";
+        QTest::newRow("report project") << "MainForm.json"
+                                        << "RvProject4"
+                                        << "MainForm";
+    }
+
+    void renamedObjectEndsTheProgram() {
+        QFETCH(QString, file);
+        QFETCH(QString, renamed);
+        QFETCH(QString, window);
+
+        // A build whose layout names the object otherwise: that one file in a resource of its
+        // own, registered ahead of the program's layouts.
+        layouts::ensureLoaded();
+        QFile original(":/layouts/" + file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray text = original.readAll();
+        const QByteArray quoted = '"' + renamed.toUtf8() + '"';
+        QVERIFY2(text.count(quoted) >= 1, qPrintable(file));
+        text.replace(quoted, '"' + renamed.toUtf8() + "Old\"");
+        text.replace('>' + renamed.toUtf8() + '<', '>' + renamed.toUtf8() + "Old<"); // its tab stop
+        QTemporaryDir dir;
+        QFile changed(dir.filePath(file));
+        QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write(text) == text.size());
+        changed.close();
+        QFile qrc(dir.filePath("changed.qrc"));
+        QVERIFY(qrc.open(QIODevice::WriteOnly));
+        qrc.write("<RCC><qresource prefix=\"/layouts\"><file>" + file.toUtf8() + "</file></qresource></RCC>");
+        qrc.close();
+        QProcess rcc;
+        rcc.setWorkingDirectory(dir.path());
+        rcc.start(QStringLiteral(QUORVALE_RCC), {"-binary", "changed.qrc", "-o", "changed.rcc"});
+        QVERIFY(rcc.waitForFinished(60000) && rcc.exitCode() == 0);
+        const QString changedRcc = dir.filePath("changed.rcc");
+        Q_CLEANUP_RESOURCE(layouts);
+        QVERIFY(QResource::registerResource(changedRcc));
+        Q_INIT_RESOURCE(layouts);
+        auto restore = qScopeGuard([&] {
+            Q_CLEANUP_RESOURCE(layouts);
+            QResource::unregisterResource(changedRcc);
+            Q_INIT_RESOURCE(layouts);
+        });
+
+        apptest::Session session;
+        auto boxes = std::make_shared<RecordingPrompter>();
+        controls::setPrompter(boxes);
+        QCOMPARE(app::runApplication(), 1);
+        QCOMPARE(boxes->boxes.size(), 1);
+        const RecordingPrompter::Box box = boxes->boxes.first();
+        QCOMPARE(box.caption, QStringLiteral("Application Error"));
+        QVERIFY2(box.text.contains(window + ": no ") && box.text.contains("'" + renamed + "'"),
+                 qPrintable(box.text));
+        QVERIFY(box.instances.contains(window + "=null"));
+        QVERIFY(!box.instances.contains(windowBefore(window) + "=null"));
+        QVERIFY(session.env().shower().shown().isEmpty());
     }
 
     // A window whose creation failed is not reachable: a command that shows it gets the

@@ -256,6 +256,26 @@ private slots:
         QVERIFY(windows->shown.isEmpty());
     }
 
+    // A heading wider than its column wraps within it, as values do; nothing is cut.
+    void longHeadingWrapsInItsColumn() {
+        db().addStaff("Inman, Ida", {{"Status", "IN"}});
+        session->createWindows();
+        reports::Project p("RvProjectTest");
+        p.SetProjectFile(writeProject(
+            "t.rav",
+            simpleProject(
+                "RvQueryConnection2",
+                "Name | Name | 40\nDepartment | Department | 40\nStatus | Present in the office | 8")));
+        windows->next.destination = Destination::File;
+        windows->next.fileName = pdfPath();
+        p.Execute();
+        const QString text = reporttest::pdfText(pdfPath());
+        for (const char* word : {"Present", "in the", "office", "Inman, Ida"})
+            QVERIFY2(text.contains(word), qPrintable(text));
+        QVERIFY(!text.contains("Present in the office"));
+        QVERIFY(!text.contains(QChar(0x2026)));
+    }
+
     // Names are found without regard to case.
     void connectionFoundWithoutRegardToCase() {
         db().addStaff("Inman, Ida", {{"Status", "IN"}});
