@@ -75,8 +75,9 @@ double TextMeasure::widthBound(const QString& text) const {
 
 QStringList TextMeasure::fit(const QString& text, double width) const {
     if (text.contains(u'\n')) return wrap(text, width);
-    // Most values are well inside their cells: the sum of their characters' advances (which
-    // kerning only narrows, by far less than the room kept) tells so without shaping the text.
+    // Most values are well inside their cells: the sum of their characters' advances (from
+    // which kerning moves a Latin text by far less than the room kept) tells so without
+    // shaping the text.
     const double bound = widthBound(text);
     if (bound >= 0 && bound * 1.03 + 0.5 <= width) return {text};
     if (this->width(text) <= width) return {text};

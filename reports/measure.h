@@ -27,8 +27,8 @@ public:
     const QFont& font() const { return font_; }
 
 private:
-    // At least the width of a one-line text, from each character's own advance; -1 where a
-    // character lies outside the characters kept.
+    // About the width of a one-line text, from each character's own advance (kerning left
+    // out), in points; -1 where a character lies outside the characters kept.
     double widthBound(const QString& text) const;
 
     QFont font_;

@@ -292,7 +292,8 @@ private slots:
             QVERIFY(whileOpen >= opened + 40);
             QVERIFY(heldWhileOpen);
         }
-        const qint64 moment = checkOneMoment(reporttest::pdfText(pdf), before, preview ? opened : after);
+        // (a step is told a moment after it is stored: one step of slack at the preview's opening)
+        const qint64 moment = checkOneMoment(reporttest::pdfText(pdf), before, preview ? opened + 1 : after);
         QVERIFY(moment >= 0);
         // The idle desk holds no read, and nothing is lent.
         data::Database& desk = data::Database::forAlias(QStringLiteral("Corvane2003"));
