@@ -2,6 +2,7 @@
 #include "field.h"
 #include "dataset.h"
 #include "errors.h"
+#include "clock.h"
 #include "formatsettings.h"
 #include <QDateTime>
 #include <QLocale>
@@ -20,8 +21,7 @@ QLocale strictC() {
 // A two-digit year means one of the hundred years up to twenty years from now (a birth
 // year "70" is 1970, "26" this year).
 QDate applyCenturyWindow(QDate date) {
-    const int currentYear =
-        formatSettings().now ? formatSettings().now().date().year() : QDate::currentDate().year();
+    const int currentYear = Clock::currentDate().year();
     const int base = currentYear + 20 - 99;
     int year = date.year() % 100 + base / 100 * 100;
     if (year < base) year += 100;
