@@ -1,8 +1,8 @@
 #include "admin/schema_admin.h"
 
 #include "data/database.h"
+#include "data/clock.h"
 #include "data/engine.h"
-#include "data/formatsettings.h"
 #include "locator/locator_schema.h"
 #include "messages/messages_schema.h"
 #include "records/staff_schema.h"
@@ -81,8 +81,7 @@ QVariant none() { return QVariant(); }
 void addSampleRows(data::Database& db) {
     // Dates of the presence status are text in the month-first short form, relative to
     // today so that the sample looks current.
-    const QDate today =
-        data::formatSettings().now ? data::formatSettings().now().date() : QDate::currentDate();
+    const QDate today = data::Clock::currentDate();
     auto day = [&](int offset) { return today.addDays(offset).toString("M/d/yy"); };
 
     db.StartTransaction();

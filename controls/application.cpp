@@ -1,6 +1,7 @@
 #include "controls/application.h"
 #include "controls/dialogs.h"
 #include "data/errors.h"
+#include <QApplication>
 #include <stdexcept>
 
 namespace controls {
@@ -9,6 +10,11 @@ namespace {
 QString& titleStorage() {
     static QString title;
     return title;
+}
+
+std::function<void()>& beeperStorage() {
+    static std::function<void()> beeper;
+    return beeper;
 }
 
 QString messageOf(const std::exception& e) {
@@ -41,5 +47,14 @@ void runGuarded(const std::function<void()>& f) {
         HandleException(std::runtime_error("Unknown exception"));
     }
 }
+
+void beep() {
+    if (beeperStorage())
+        beeperStorage()();
+    else
+        QApplication::beep();
+}
+
+void setBeeper(std::function<void()> beeper) { beeperStorage() = std::move(beeper); }
 
 } // namespace controls

@@ -22,4 +22,9 @@ void HandleException(const std::exception& e);
 // Runs f; an exception is handled by HandleException and not rethrown.
 void runGuarded(const std::function<void()>& f);
 
+// The signal of a refused key (a character past a box's limit, a letter in a number box):
+// the system's beep, unless a test put another in its place (nullptr: the beep again).
+void beep();
+void setBeeper(std::function<void()> beeper);
+
 } // namespace controls

@@ -39,6 +39,15 @@ Registry& registry() {
 
 QString registryKey(const QString& alias) { return alias.toLower(); }
 
+// Closes one of Qt's connections and forgets it.
+void closeConnection(const QString& name) {
+    {
+        QSqlDatabase s = QSqlDatabase::database(name, false);
+        s.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 int connectionSerial = 0;
 
 std::function<void(const QSqlDatabase&)>& connectionObserver() {
@@ -112,13 +121,8 @@ Database::~Database() {
     d->lru.clear();
     d->bySql.clear();
     const QStringList snaps = d->idleSnapshots + d->busySnapshots;
-    for (const QString& name : snaps) {
-        {
-            QSqlDatabase s = QSqlDatabase::database(name, false);
-            s.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    for (const QString& name : snaps)
+        closeConnection(name);
     {
         QSqlDatabase c = QSqlDatabase::database(d->connName, false);
         if (c.isOpen() && depth_ > 0) c.rollback();
@@ -134,6 +138,29 @@ const Engine& Database::engine() const { return *d->engine; }
 QSqlDatabase Database::snapshotConnection() {
     if (!d->engine->statementConnections()) return connection();
     ensureConnected();
+    // An engine that shares no snapshot between connections (SQLite): within a read of one
+    // moment the statement runs on the connection that holds it
+    if (d->readOwn && d->engine->exportSnapshot().isEmpty()) return connection();
+    QSqlDatabase s = lendSnapshot();
+    if (!d->readSnapshot.isEmpty()) {
+        // the statement reads in the snapshot of the read in progress
+        const QString name = s.connectionName();
+        QSqlQuery q(s);
+        for (const QString& sql : dialect_->joinSnapshot(d->readSnapshot))
+            if (!q.exec(sql)) {
+                const QSqlError e = q.lastError();
+                q = QSqlQuery();
+                s = QSqlDatabase();
+                d->busySnapshots.removeOne(name);
+                closeConnection(name);
+                throw failure(e);
+            }
+        d->joinedSnapshots << name;
+    }
+    return s;
+}
+
+QSqlDatabase Database::lendSnapshot() {
     if (!d->idleSnapshots.isEmpty()) {
         const QString name = d->idleSnapshots.takeLast();
         d->busySnapshots << name;
@@ -155,17 +182,18 @@ QSqlDatabase Database::snapshotConnection() {
 void Database::releaseSnapshot(const QString& name) {
     if (!d->busySnapshots.removeOne(name)) return;
     // broken off with the server: never handed out again
-    const bool broken = d->engine->connectionBroken(QSqlDatabase::database(name, false));
+    bool broken = d->engine->connectionBroken(QSqlDatabase::database(name, false));
+    if (d->joinedSnapshots.removeOne(name) && !broken) {
+        // its read of one moment ends with its statement
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        broken = !q.exec("COMMIT");
+    }
     if (!broken && d->idleSnapshots.isEmpty()) {
         d->idleSnapshots << name;
         return;
     }
     // one kept is enough for the statements a desk runs one after another
-    {
-        QSqlDatabase s = QSqlDatabase::database(name, false);
-        s.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    closeConnection(name);
 }
 
 int Database::snapshotsInUse() const { return int(d->busySnapshots.size()); }
@@ -208,17 +236,12 @@ bool Database::connectionLost() const { return d->lost; }
 
 void Database::ensureConnected() {
     if (!d->lost) return;
-    // a transaction went with the connection: it ends (rolls back) before anything goes on
-    if (depth_ > 0) throw EngineError(lostText, ErrorKind::ConnectionLost);
+    // a transaction or a read went with the connection: it ends before anything goes on
+    if (depth_ > 0 || d->readOwn) throw EngineError(lostText, ErrorKind::ConnectionLost);
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
-    for (const QString& name : std::as_const(d->idleSnapshots)) {
-        {
-            QSqlDatabase s = QSqlDatabase::database(name, false);
-            s.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    for (const QString& name : std::as_const(d->idleSnapshots))
+        closeConnection(name);
     d->idleSnapshots.clear();
     QSqlDatabase c = connection();
     c.close();

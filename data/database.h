@@ -80,7 +80,7 @@ public:
     void exec(QSqlQuery& q, const QVariantList& values, const QString& context = {});
 
     // The error to raise for a failed statement of this database: the connection lost
-    // (noted, so that the next operation reconnects), else engineError's reading.
+    // (noted, so that the next operation reconnects), else the engine's reading (Engine::error).
     EngineError failure(const QSqlError& e);
     // After a lost connection: opens it anew (not inside a transaction, which went with it).
     void ensureConnected();
@@ -118,6 +118,16 @@ public:
     bool InTransaction() const { return depth_ > 0; }
     void noteWrite(DataSet* ds); // called by datasets before writing inside a transaction
     void forgetDataSet(DataSet* ds);
+    // A read of one moment: until EndRead, every read of this database, on any of its
+    // connections, sees the rows as they stood when BeginRead ran, whatever other desks
+    // store meanwhile (a report's counting pass and its drawing read the same rows). SQLite:
+    // a read transaction on the main connection, which then also runs the statements that
+    // would have had a connection of their own; PostgreSQL: REPEATABLE READ, READ ONLY,
+    // whose snapshot the statements' own connections share. A read begun inside another, or
+    // inside a write transaction, joins it. Nothing can be stored while it lasts.
+    void BeginRead();
+    void EndRead(); // never throws: the read only ends
+    bool Reading() const;
     // A write of one statement outside StartTransaction: BEGIN(IMMEDIATE)..COMMIT around it.
     class WriteScope {
     public:
@@ -134,12 +144,25 @@ public:
 
 private:
     explicit Database(AliasConfig cfg);
+    QSqlDatabase lendSnapshot(); // an idle snapshot connection, or a new one
     struct Impl;
     std::unique_ptr<Impl> d;
     AliasConfig config_;
     const Dialect* dialect_ = nullptr; // the engine's
     int depth_ = 0;
     quint64 schemaGeneration_ = 0;
+};
+
+// A read of one moment for as long as it lives (BeginRead .. EndRead).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db) : db_(db) { db_.BeginRead(); }
+    ~ReadTransaction() { db_.EndRead(); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& db_;
 };
 
 // A grouped save: several datasets' posts stored together or not at all.

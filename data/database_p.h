@@ -48,6 +48,12 @@ struct Database::Impl {
     QHash<QString, QString> pkCache;
     QHash<QString, QString> physicalNames; // lower-case name -> as spelt
     QStringList idleSnapshots, busySnapshots;
+    // the read of one moment: nesting depth, whether this object began a transaction for
+    // it, the snapshot others share (PostgreSQL) and the lent connections that joined it
+    int readDepth = 0;
+    bool readOwn = false;
+    QString readSnapshot;
+    QStringList joinedSnapshots;
     bool lost = false; // the server connection broke off: the next operation opens it anew
     // datasets that wrote inside the running transaction, with their state before that
     std::vector<std::pair<DataSet*, DataSet::Snapshot>> written;

@@ -111,7 +111,7 @@ QVariant DataSet::normalized(int index, const QVariant& value) const {
     const FieldDef& def = fieldDefs_[index];
     switch (def.type) {
     case FieldType::String: {
-        const QString s = def.size > 0 ? value.toString().left(def.size) : value.toString();
+        const QString s = cutToCharacters(value.toString(), def.size);
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
     case FieldType::Memo: {

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL dialects of the engines and the translation of stored local SQL.
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace data {
@@ -24,6 +25,13 @@ public:
     virtual ~Dialect() = default;
     virtual QString quote(const QString& identifier) const; // "Name" (embedded " doubled)
     virtual QString beginWrite() const { return "BEGIN"; }
+    // A read of one moment: the statements that begin it and take its snapshot at once;
+    // none where the engine offers no such read (each statement then reads as it comes).
+    virtual QStringList beginRead() const { return {}; }
+    // Where the engine lets other connections share a read's snapshot: the statement that
+    // names it (its one value), and those that begin another connection's read in it.
+    virtual QString exportSnapshot() const { return {}; }
+    virtual QStringList joinSnapshot(const QString& id) const { return {}; }
     virtual QString collate() const { return {}; }    // appended after text columns in ORDER BY / compares
     virtual QString nullsFirst() const { return {}; } // appended after ORDER BY terms
     virtual QString nullsLast() const { return {}; }  // appended after DESC ORDER BY terms

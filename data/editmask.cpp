@@ -270,6 +270,19 @@ QString EditMask::storedValue(const QString& display) const {
     return typed.trimmed().isEmpty() ? QString() : typed;
 }
 
+int EditMask::clickPlace(const QString& display, int clicked) const {
+    int firstBlank = -1;
+    for (int i = 0; i < length(); ++i) {
+        if (positions_[i].kind == Kind::Literal) continue;
+        const QChar c = i < display.size() ? display[i] : blank_;
+        if (c != blank_ && c != ' ')
+            firstBlank = -1; // typed: the blank sought lies after it
+        else if (firstBlank < 0)
+            firstBlank = i;
+    }
+    return firstBlank >= 0 && clicked > firstBlank ? firstBlank : clicked;
+}
+
 void EditMask::validate(const QString& display) const {
     if (!isComplete(display)) throw EditError(invalidInputMessage());
 }

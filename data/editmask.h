@@ -39,6 +39,10 @@ public:
     // an untouched text with literals stored keeps them ("(   )   -    ").
     QString storedValue(const QString& display) const;
 
+    // Where a click at place `clicked` of the display text puts the cursor: there, or at the
+    // first blank after the typed text when the click lands past that blank.
+    int clickPlace(const QString& display, int clicked) const;
+
     // Throws EditError("Invalid input value.  Use escape key to abandon changes")
     // when the display text is not complete.
     void validate(const QString& display) const;

@@ -83,8 +83,9 @@ EngineError Engine::error(const QSqlError& e) const {
         QStringList fields = clashingFields(e.databaseText() + '\n' + e.driverText());
         fields.removeAll(QString());
         if (fields.isEmpty()) return EngineError("Key violation.", ErrorKind::KeyViolation);
-        return EngineError(QString("Key violation. Another row already has the same %1: enter another value, "
-                                   "or press Esc to abandon the change")
+        // Which command drops the change depends on the window, so the advice stays with
+        // what works in every one of them.
+        return EngineError(QString("Key violation. Another row already has the same %1: enter another value")
                                .arg(fields.join(" and ")),
                            ErrorKind::KeyViolation);
     }

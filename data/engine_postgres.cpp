@@ -23,6 +23,12 @@ public:
         return QString("%1 IS NOT DISTINCT FROM %2").arg(lhs, rhs);
     }
     bool insertReturning() const override { return true; }
+    QStringList beginRead() const override { return {"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"}; }
+    QString exportSnapshot() const override { return "SELECT pg_export_snapshot()"; }
+    QStringList joinSnapshot(const QString& id) const override {
+        return {"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+                QString("SET TRANSACTION SNAPSHOT '%1'").arg(QString(id).replace('\'', "''"))};
+    }
     QString autoIncrementColumn(const QString& q) const override { return q + " SERIAL PRIMARY KEY"; }
     QString keyCounterCatchUp(const QString& table, const QString& column) const override {
         auto literal = [](QString s) { return '\'' + s.replace('\'', "''") + '\''; };

@@ -54,6 +54,8 @@ public:
 
     // --- SQL words
     QString beginWrite() const override { return "BEGIN IMMEDIATE"; }
+    // A deferred read takes its snapshot at its first read: read the catalogue at once.
+    QStringList beginRead() const override { return {"BEGIN", "SELECT COUNT(*) FROM sqlite_master"}; }
     bool failureEndsTransaction() const override { return false; } // only the statement is undone
     QString nullSafeEqual(const QString& lhs, const QString& rhs) const override {
         return QString("%1 IS %2").arg(lhs, rhs);

@@ -2,6 +2,7 @@
 #include "field.h"
 #include "dataset.h"
 #include "errors.h"
+#include "clock.h"
 #include "formatsettings.h"
 #include <QDateTime>
 #include <QLocale>
@@ -20,8 +21,7 @@ QLocale strictC() {
 // A two-digit year means one of the hundred years up to twenty years from now (a birth
 // year "70" is 1970, "26" this year).
 QDate applyCenturyWindow(QDate date) {
-    const int currentYear =
-        formatSettings().now ? formatSettings().now().date().year() : QDate::currentDate().year();
+    const int currentYear = Clock::currentDate().year();
     const int base = currentYear + 20 - 99;
     int year = date.year() % 100 + base / 100 * 100;
     if (year < base) year += 100;
@@ -53,15 +53,6 @@ QString fieldTypeMessage(FieldType t) {
     }
 }
 
-// Text cut to at most size UTF-16 units, never between the two halves of a character
-// outside the basic plane (an emoji): half a character is no text any engine can store.
-QString cutText(const QString& text, int size) {
-    if (size <= 0 || text.size() <= size) return text;
-    int n = size;
-    if (text.at(n - 1).isHighSurrogate() && text.at(n).isLowSurrogate()) --n;
-    return text.left(n);
-}
-
 // Characters no engine stores as typed: NUL (it ends a statement's text on PostgreSQL and a
 // C string on SQLite) and half of a character outside the basic plane. -1 when there is none.
 int unstorableAt(const QString& text) {
@@ -88,14 +79,31 @@ void refuseUnstorable(const QString& text, const QString& fieldName) {
     const QString what = code == 0
                              ? QString("a NUL character (code 0)")
                              : QString("half of a character (code %1)").arg(int(code), 4, 16, QChar('0'));
-    throw DatabaseError(QString("Field '%1' cannot store %2, at position %3 of the text. "
-                                "Remove it, or press Esc to abandon the change")
+    throw DatabaseError(QString("Field '%1' cannot store %2, at position %3 of the text. Remove it")
                             .arg(fieldName, what)
                             .arg(at + 1),
                         ErrorKind::InvalidValue);
 }
 
 } // namespace
+
+int characterCount(QStringView text) {
+    int n = int(text.size());
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    return n;
+}
+
+QString cutToCharacters(const QString& text, int size) {
+    if (size <= 0 || text.size() <= size) return text;
+    qsizetype at = 0;
+    for (int kept = 0; kept < size && at < text.size(); ++kept)
+        at += text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(at);
+}
 
 Field::Field(DataSet* dataSet, FieldDef def, int index)
     : dataSet_(dataSet), def_(std::move(def)), index_(index) {
@@ -194,7 +202,7 @@ int Field::AsInteger() const {
 QVariant Field::convertText(const QString& text) const {
     switch (def_.type) {
     case FieldType::String: {
-        const QString s = cutText(text, def_.size);
+        const QString s = cutToCharacters(text, def_.size);
         refuseUnstorable(s, def_.fieldName);
         return s.isEmpty() ? QVariant() : QVariant(s);
     }

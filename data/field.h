@@ -10,6 +10,12 @@ class DataSet;
 
 enum class FieldType { String, Integer, AutoInc, Float, DateTime, Memo };
 
+// Text lengths count characters as the database does: a character outside the basic plane
+// (an emoji, two UTF-16 units) is one, like a letter.
+int characterCount(QStringView text);
+// `text` cut to at most `size` characters (no cut when size <= 0).
+QString cutToCharacters(const QString& text, int size);
+
 struct FieldDef {
     QString name;      // component name, e.g. "StaffTableName" (may be empty)
     QString fieldName; // column name, e.g. "Name", "Date Left"

@@ -1,12 +1,11 @@
 #include "data/formatsettings.h"
+#include "data/clock.h"
 
 #include <QLocale>
 
 namespace data {
 
 namespace {
-
-QDateTime clockNow(const FormatSettings& s) { return s.now ? s.now() : QDateTime::currentDateTime(); }
 
 // The first character of a format that is neither a format letter nor quoted text: the
 // separator the format puts between its parts.
@@ -37,14 +36,18 @@ QString withoutTimeZone(const QString& format) {
 
 } // namespace
 
-QString FormatSettings::todayShortDate() const {
+QString FormatSettings::shortDate(const QDate& date) const {
     // The C locale keeps the texts independent of the user's language (AM/PM, names).
-    return QLocale::c().toString(clockNow(*this).date(), shortDateFormat);
+    return QLocale::c().toString(date, shortDateFormat);
 }
 
-QString FormatSettings::nowLongTime() const {
-    return QLocale::c().toString(clockNow(*this).time(), longTimeFormat);
+QString FormatSettings::longTime(const QTime& time) const {
+    return QLocale::c().toString(time, longTimeFormat);
 }
+
+QString FormatSettings::todayShortDate() const { return shortDate(Clock::currentDate()); }
+
+QString FormatSettings::nowLongTime() const { return longTime(Clock::currentDateTime().time()); }
 
 FormatSettings FormatSettings::fromSystemLocale() { return fromLocale(QLocale::system()); }
 
@@ -62,7 +65,6 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     s.timeSeparator = separatorOf(s.longTimeFormat, ':');
     const QString point = loc.decimalPoint();
     s.decimalSeparator = point.isEmpty() ? QChar('.') : point.at(0);
-    s.now = [] { return QDateTime::currentDateTime(); };
     return s;
 }
 

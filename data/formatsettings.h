@@ -1,28 +1,27 @@
 #pragma once
-// The system's date and time formats, separators and clock, in one replaceable object so
-// that tests can fix "today" and the formats. Default: the user's locale and the real clock.
+// The system's date and time formats and separators, in one replaceable object so that tests
+// can fix them. Default: the user's locale. "Now" comes from the program's clock (clock.h).
 #include <QDateTime>
 #include <QString>
-#include <functional>
-#include <memory>
 
 class QLocale;
 
 namespace data {
 
 struct FormatSettings {
-    QString shortDateFormat; // QDateTime format string, e.g. "M/d/yy"
-    QString longTimeFormat;  // e.g. "h:mm:ss AP"
+    QString shortDateFormat = QStringLiteral("M/d/yy"); // QDateTime format string
+    QString longTimeFormat = QStringLiteral("h:mm:ss AP");
     QChar dateSeparator = '/';
     QChar timeSeparator = ':';
     QChar decimalSeparator = '.';
-    std::function<QDateTime()> now; // the clock
 
-    QString todayShortDate() const; // today's date in shortDateFormat
-    QString nowLongTime() const;    // the current time in longTimeFormat
+    QString shortDate(const QDate& date) const; // in shortDateFormat
+    QString longTime(const QTime& time) const;  // in longTimeFormat
+    QString todayShortDate() const;             // the clock's date in shortDateFormat
+    QString nowLongTime() const;                // the clock's time in longTimeFormat
 
     static FormatSettings fromSystemLocale();
-    static FormatSettings fromLocale(const QLocale& locale); // that locale's formats, the real clock
+    static FormatSettings fromLocale(const QLocale& locale);
 };
 
 // The one instance the program uses; tests replace it.

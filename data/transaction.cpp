@@ -26,8 +26,17 @@ static void rollbackQuietly(Database& db) {
     }
 }
 
+// Nothing is stored while a read of one moment lasts: its transaction is the connection's.
+static void refuseWhileReading(const Database& db) {
+    if (db.Reading())
+        throw EngineError("Nothing can be stored while a report reads the database. Close the report, "
+                          "then try again",
+                          ErrorKind::InvalidState);
+}
+
 void Database::StartTransaction() {
     if (depth_ == 0) {
+        refuseWhileReading(*this);
         runPlain(*this, dialect_->beginWrite());
         d->written.clear();
     }
@@ -92,6 +101,7 @@ void Database::forgetDataSet(DataSet* ds) {
 
 Database::WriteScope::WriteScope(Database& db) : db_(db) {
     if (!db_.InTransaction()) {
+        refuseWhileReading(db_);
         runPlain(db_, db_.dialect().beginWrite());
         own_ = true;
     }
@@ -105,5 +115,46 @@ void Database::WriteScope::commit() {
     if (own_ && !done_) runPlain(db_, "COMMIT"); // a failed commit is rolled back by the destructor
     done_ = true;
 }
+
+void Database::BeginRead() {
+    if (d->readDepth++ > 0 || depth_ > 0) return; // within a read, or a write transaction, already
+    const QStringList begin = dialect_->beginRead();
+    if (begin.isEmpty()) return;
+    try {
+        ensureConnected();
+        for (const QString& sql : begin)
+            runPlain(*this, sql);
+        d->readOwn = true;
+        const QString exportSql = dialect_->exportSnapshot();
+        if (!exportSql.isEmpty()) {
+            QSqlQuery q(connection());
+            if (!q.exec(exportSql) || !q.next()) throw failure(q.lastError());
+            d->readSnapshot = q.value(0).toString();
+        }
+    } catch (...) {
+        d->readDepth = 0;
+        if (d->readOwn) rollbackQuietly(*this);
+        d->readOwn = false;
+        d->readSnapshot.clear();
+        throw;
+    }
+}
+
+void Database::EndRead() {
+    if (d->readDepth == 0 || --d->readDepth > 0) return;
+    if (!d->readOwn) return;
+    d->readOwn = false;
+    d->readSnapshot.clear();
+    if (connectionLost()) return; // the server ended it with the connection
+    try {
+        // nothing was written: COMMIT only ends it, and lets a statement still being read
+        // (a query's, closed when it goes idle) read on in its snapshot
+        runPlain(*this, "COMMIT");
+    } catch (...) {
+        rollbackQuietly(*this);
+    }
+}
+
+bool Database::Reading() const { return d->readOwn; }
 
 } // namespace data

@@ -8,16 +8,18 @@ TMsgForm::TMsgForm(QWidget* parent) : controls::Form(QStringLiteral("MsgForm"), 
     FORM_HANDLER(FormCreate);
     FORM_HANDLER(Button22Click);
     FORM_HANDLER(Button1Click);
-    load();
-    connection_ = std::make_unique<reports::DataConnection>(QStringLiteral("RvDataSetConnection1"),
-                                                            &table(QStringLiteral("Table1")));
-    project_ = std::make_unique<reports::Project>(QStringLiteral("RvProject1"));
-    project_->SetProjectFile(reports::storedProjectFolder() + QStringLiteral("EmpMessages.rav"));
+    load([this] {
+        report_ = &RvProject1();
+        RvDataSetConnection1(); // the report reads through it: a layout without it ends start-up
+    });
 }
 
-TMsgForm::~TMsgForm() {
-    // The connection goes before the table it points at.
-    connection_.reset();
+reports::Project& TMsgForm::RvProject1() const {
+    return component<reports::Project>(QStringLiteral("RvProject1"));
+}
+
+reports::DataConnection& TMsgForm::RvDataSetConnection1() const {
+    return component<reports::DataConnection>(QStringLiteral("RvDataSetConnection1"));
 }
 
 void TMsgForm::FormCreate() {}
@@ -40,4 +42,4 @@ void TMsgForm::Button22Click() {
 
 // The connection stores a changed comment, reads the rows the filter in force lets pass (all
 // of them while the table is closed) and afterwards puts the table back as it found it.
-void TMsgForm::Button1Click() { RvProject1().Execute(); }
+void TMsgForm::Button1Click() { report_->Execute(); }

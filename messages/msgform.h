@@ -3,7 +3,6 @@
 // them, deletes them, and prints the listed messages (every message before the first Find)
 // through the message report.
 #include "controls/form.h"
-#include <memory>
 
 namespace reports {
 class DataConnection;
@@ -14,23 +13,21 @@ class TMsgForm : public controls::Form {
     Q_OBJECT
 public:
     explicit TMsgForm(QWidget* parent = nullptr);
-    ~TMsgForm() override;
 
     void FormCreate();
     void Button22Click(); // "Find"
     void Button1Click();  // "Report"
 
-    // The report components: the message report's project and the connection it reads
-    // Table1 through.
-    reports::Project& RvProject1() const { return *project_; }
-    reports::DataConnection& RvDataSetConnection1() const { return *connection_; }
+    // The report components of the stored layout: the message report's project and the
+    // connection it reads Table1 through.
+    reports::Project& RvProject1() const;
+    reports::DataConnection& RvDataSetConnection1() const;
 
     // The filter text that lists the messages to `name`: To ='name', quotes doubled.
     static QString recipientFilter(const QString& name);
 
 private:
-    std::unique_ptr<reports::DataConnection> connection_;
-    std::unique_ptr<reports::Project> project_;
+    reports::Project* report_ = nullptr; // RvProject1
 };
 
 inline constexpr controls::FormInstance<TMsgForm> MsgForm{"MsgForm"};

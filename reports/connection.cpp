@@ -37,6 +37,7 @@ void DataConnection::open() {
     ds.DisableControls();
     controlsDisabled_ = true;
     open_ = true;
+    read_.emplace(data::Database::forAlias(ds.DatabaseName()));
     const bool isQuery = dynamic_cast<data::Query*>(dataSet_) != nullptr;
     if (isQuery && wasActive_) {
         // A query shows the rows of the moment it ran: run it again so the report lists
@@ -65,6 +66,7 @@ void DataConnection::close() {
                 c->controlsDisabled_ = false;
                 c->dataSet_->EnableControls();
             }
+            c->read_.reset(); // the dataset is back (as read in the moment); the read ends
         }
     } enable{this};
     if (!wasActive_) {

@@ -3,10 +3,14 @@
 // report engine. A report finds its connection by name (without regard to case); while the
 // report reads, the connection owns the dataset's state and afterwards puts it back exactly
 // as it found it: open or closed, filter text and switch, current row, controls following.
+// From open() to close() it reads the rows of one moment (data::ReadTransaction), so the
+// pages counted and the pages drawn hold the same rows however other desks write meanwhile.
+#include "data/database.h"
 #include "data/dataset.h"
 #include <QList>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace reports {
 
@@ -28,16 +32,16 @@ public:
     static QList<DataConnection*> named(const QString& name);
 
     // --- used by the engine while a report runs ---
-    // Stores a pending edit, notes the state, stops the controls following and makes the
-    // dataset read the rows as they stand now: a query runs its statement again, a closed
-    // table opens.
+    // Stores a pending edit, notes the state, stops the controls following, begins the read
+    // of one moment and makes the dataset read the rows as they stand now: a query runs its
+    // statement again, a closed table opens.
     void open();
     // The fields in the order the dataset presents them.
     const QVector<data::Field*>& fields() const;
     // Up to count rows after key (an empty key: from the first row), in the dataset's order,
     // passing the filter in force. The dataset's cursor does not move.
     QVector<data::Row> fetch(const data::RowKey& after, int count);
-    // Puts everything back; safe to call when open() failed half-way.
+    // Puts everything back and ends the read; safe to call when open() failed half-way.
     void close();
     bool isOpen() const { return open_; }
 
@@ -49,6 +53,7 @@ private:
     bool controlsDisabled_ = false;
     data::RowKey key_;
     bool hadRow_ = false;
+    std::optional<data::ReadTransaction> read_;
 };
 
 } // namespace reports

@@ -1,17 +1,17 @@
 #include "reports/engine.h"
+#include "data/clock.h"
 #include "data/formatsettings.h"
 #include "reports/connection.h"
+#include "reports/measure.h"
+#include "reports/outputfile.h"
 #include "reports/reporterror.h"
 #include "controls/dialogs.h"
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QImage>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTextLayout>
 #include <deque>
 #include <optional>
 
@@ -30,8 +30,12 @@ enum class BandKind { GroupHeader, Detail, GroupFooter, Total, Empty };
 struct Band {
     BandKind kind = BandKind::Detail;
     QVector<QVariant> values; // detail: the row's values, in the order of the columns
-    QString value;            // group value
+    QString value;            // the group's value (also of a detail row in a group)
     qint64 count = 0;         // group footer / total: the count; detail: the row's number
+    // Table detail: each cell's lines when a value wraps in its cell (else empty), and the
+    // lines of the row.
+    QVector<QStringList> wrapped;
+    int lines = 1;
 };
 
 // Where the band stream stands: small, so one is kept per page to draw any page again.
@@ -45,6 +49,14 @@ struct StreamState {
     qint64 total = 0;
     std::deque<Band> queue; // bands of the row taken last, not yet placed
 };
+
+Band band(BandKind kind, const QString& value = {}, qint64 count = 0) {
+    Band b;
+    b.kind = kind;
+    b.value = value;
+    b.count = count;
+    return b;
+}
 
 // Where a stream of bands stands, with the rows it has read ahead.
 struct Cursor {
@@ -63,6 +75,13 @@ QString placeholders(QString text, const QHash<QString, QString>& values) {
 }
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The painter's state saved for one page and put back, also when the page fails half way.
+struct SavedPainter {
+    QPainter& p;
+    explicit SavedPainter(QPainter& painter) : p(painter) { p.save(); }
+    ~SavedPainter() { p.restore(); }
+};
 
 } // namespace
 
@@ -92,13 +111,7 @@ public:
         titleH_ = 14 * 1.5;
         headerH_ = layout_.fontSize * 1.4;
         block_ = layout_.style == ReportLayout::Style::Block;
-        headingsH_ = block_ ? 0 : line_ * 1.4;
         footerH_ = layout_.fontSize * 2.2;
-        bodyTop_ = content_.top() + headerH_ + titleH_ + 6 + headingsH_;
-        bodyBottom_ = content_.bottom() - footerH_;
-        double units = 0;
-        for (const ReportColumn& c : layout_.columns)
-            units += c.width;
         double x = content_.left();
         if (block_) {
             // Cells run left to right over lines of 100 units; a cell that does not fit on
@@ -117,20 +130,23 @@ public:
             }
             blockLines_ = cellLine + 1;
         } else {
-            for (const ReportColumn& c : layout_.columns) {
-                const double w = content_.width() * c.width / units;
-                columnX_ << QRectF(x, 0, w, 1);
-                x += w;
+            // Headings too long for their column wrap within it, under a taller bar.
+            int headingLines = 1;
+            const QVector<double> widths = layout_.columnWidths();
+            for (int i = 0; i < widths.size(); ++i) {
+                columnX_ << QRectF(x, 0, widths[i], 1);
+                x += widths[i];
+                headingLines_ << headingMeasure_.fit(layout_.columns[i].heading, cellWidth(i));
+                headingLines = qMax(headingLines, int(headingLines_.last().size()));
             }
+            headingsH_ = line_ * (headingLines + 0.4);
         }
-        const QDateTime now =
-            data::formatSettings().now ? data::formatSettings().now() : QDateTime::currentDateTime();
-        printDate_ = now.date().toString(data::formatSettings().shortDateFormat.isEmpty()
-                                             ? QStringLiteral("M/d/yyyy")
-                                             : data::formatSettings().shortDateFormat);
-        printTime_ = now.time().toString(data::formatSettings().longTimeFormat.isEmpty()
-                                             ? QStringLiteral("h:mm:ss AP")
-                                             : data::formatSettings().longTimeFormat);
+        bodyTop_ = content_.top() + headerH_ + titleH_ + 6 + headingsH_;
+        bodyBottom_ = content_.bottom() - footerH_;
+        // One moment, in the formats every window fills its dates and times in.
+        const QDateTime now = data::Clock::currentDateTime();
+        printDate_ = data::formatSettings().shortDate(now.date());
+        printTime_ = data::formatSettings().longTime(now.time());
     }
 
     QString title() const override { return layout_.title; }
@@ -142,8 +158,18 @@ public:
     // The counting pass: lays pages out without drawing and keeps where some of them start.
     void countPages(int pages) override {
         for (int i = 0; i < pages && !counted_; ++i) {
+            // A read that fails half way leaves the count where the page began, so a later
+            // try lays out the same page again.
+            StreamState start = frontier_.st;
+            bool more = false;
+            try {
+                more = fillPage(frontier_, nullptr, pages_);
+            } catch (...) {
+                frontier_.reset(start);
+                throw;
+            }
             if (pages_ % stride_ == 0) {
-                marks_.push_back(frontier_.st);
+                marks_.push_back(std::move(start));
                 if (marks_.size() > kMaxMarks) {
                     // keeps the starts of pages 0, 2*stride, 4*stride, ...
                     size_t kept = 0;
@@ -153,7 +179,6 @@ public:
                     stride_ *= 2;
                 }
             }
-            const bool more = fillPage(frontier_, nullptr, pages_);
             ++pages_;
             if (!more) {
                 counted_ = true;
@@ -177,12 +202,14 @@ public:
 
     void drawPage(int page, QPainter& painter) override {
         if (page < 0 || page >= pages_) return;
-        // Pages shown one after the other go on from where the last one ended.
-        if (drawNext_ != page) position(drawCursor_, page, drawNext_);
-        painter.save();
+        // Pages shown one after the other go on from where the last one ended; after a
+        // failure the page is found again from a kept start.
+        int at = drawNext_;
+        drawNext_ = -1;
+        if (at != page) position(drawCursor_, page, at);
+        const SavedPainter saved(painter);
         setupPainter(painter);
         fillPage(drawCursor_, &painter, page);
-        painter.restore();
         drawNext_ = page + 1;
     }
 
@@ -195,44 +222,62 @@ public:
         if (!countAll(status)) return false;
         const int first = options.fromPage > 0 ? qMin(options.fromPage, pageCount()) - 1 : 0;
         const int last = options.toPage > 0 ? qMin(options.toPage, pageCount()) - 1 : pageCount() - 1;
-        QPageLayout pageLayout(QPageSize(layout_.pageSize), layout_.orientation, QMarginsF(0, 0, 0, 0));
+        std::unique_ptr<OutputFile> file;
         std::unique_ptr<QPdfWriter> pdf;
         QPrinter* printer = nullptr;
         QPagedPaintDevice* device = nullptr;
         if (options.destination == Destination::File) {
-            pdf = std::make_unique<QPdfWriter>(options.fileName);
+            file = std::make_unique<OutputFile>(options.fileName);
+            file->begin();
+            pdf = std::make_unique<QPdfWriter>(file.get());
             pdf->setResolution(300);
             pdf->setTitle(layout_.title);
             pdf->setCreator(QStringLiteral("The Quorvale"));
-            pdf->setPageLayout(pageLayout);
+            pdf->setPageLayout(
+                QPageLayout(QPageSize(layout_.pageSize), layout_.orientation, QMarginsF(0, 0, 0, 0)));
             device = pdf.get();
         } else {
+            // The printer's own paper, turned as the layout is.
             printer = &reportPrinter();
             printer->setFullPage(true);
-            printer->setPageLayout(pageLayout);
+            printer->setPageOrientation(layout_.orientation);
             printer->setCopyCount(qMax(1, options.copies));
             printer->setDocName(layout_.title);
             device = printer;
         }
         QPainter painter;
-        if (!painter.begin(device))
+        if (!painter.begin(device)) {
+            if (file) file->fail();
             throw ReportError(
-                options.destination == Destination::File
-                    ? QStringLiteral("The file \"%1\" cannot be written").arg(options.fileName)
-                    : QStringLiteral("The printer \"%1\" cannot be opened").arg(printer->printerName()));
+                QStringLiteral("The printer \"%1\" cannot be opened").arg(printer->printerName()));
+        }
+        const QRectF target = printer ? placement(*printer) : QRectF(0, 0, device->width(), device->height());
         const int copies = pdf ? qMax(1, options.copies) : 1;
         bool cancelled = false;
         bool firstPage = true;
         Cursor cursor;
+        // A failure half way sends no half report to the printer.
+        struct Aborter {
+            QPrinter* printer;
+            ~Aborter() {
+                if (printer) printer->abort();
+            }
+        } aborter{printer};
         for (int c = 0; c < copies && !cancelled; ++c) {
             int at = -1;
             position(cursor, first, at);
             for (int p = first; p <= last; ++p) {
                 if (!firstPage) device->newPage();
-                painter.save();
-                setupPainter(painter);
-                fillPage(cursor, &painter, p);
-                painter.restore();
+                {
+                    const SavedPainter saved(painter);
+                    setupPainter(painter, target);
+                    fillPage(cursor, &painter, p);
+                }
+                if (file && file->failed()) {
+                    // A full disk: no use drawing the pages left.
+                    painter.end();
+                    file->fail();
+                }
                 if (!report(status, QStringLiteral("Printing"), p - first + 1, cursor.st.total, firstPage)) {
                     cancelled = true;
                     break;
@@ -241,10 +286,15 @@ public:
             }
         }
         if (cancelled && printer) printer->abort();
+        aborter.printer = nullptr;
         painter.end();
-        if (cancelled && pdf) {
+        if (file) {
             pdf.reset();
-            QFile::remove(options.fileName); // no half-written report is left behind
+            // Cancelled: the temporary file goes, an existing file stays as it was.
+            if (cancelled)
+                file->discard();
+            else
+                file->commit();
         }
         return !cancelled;
     }
@@ -270,9 +320,33 @@ private:
             fillPage(cursor, nullptr, at);
     }
 
+    // Where a page of the layout goes on the printer's paper, in device pixels: its printed
+    // part within the paper's printable area and the layout's margins, made smaller when
+    // the paper is smaller than the layout's, never larger; centred across, at the top.
+    QRectF placement(QPrinter& printer) const {
+        QPageLayout paper = printer.pageLayout();
+        paper.setUnits(QPageLayout::Point);
+        const QRectF full = paper.fullRectPoints();
+        const QMarginsF hard = paper.minimumMargins();
+        const double m = layout_.marginMm * 72.0 / 25.4;
+        const QRectF area = full.marginsRemoved(QMarginsF(qMax(m, hard.left()), qMax(m, hard.top()),
+                                                          qMax(m, hard.right()), qMax(m, hard.bottom())));
+        const double s = qMin(1.0, qMin(area.width() / content_.width(), area.height() / content_.height()));
+        const double x = area.left() + (area.width() - content_.width() * s) / 2 - content_.left() * s;
+        const double y = area.top() - content_.top() * s;
+        const double px = printer.width() / full.width();
+        return QRectF(x * px, y * px, page_.width() * s * px, page_.height() * s * px);
+    }
+
     void setupPainter(QPainter& painter) {
         QPaintDevice* dev = painter.device();
-        painter.scale(dev->width() / page_.width(), dev->height() / page_.height());
+        setupPainter(painter, QRectF(0, 0, dev->width(), dev->height()));
+    }
+    // Draws the layout's page onto target, a rectangle of the device.
+    void setupPainter(QPainter& painter, const QRectF& target) {
+        QPaintDevice* dev = painter.device();
+        painter.translate(target.topLeft());
+        painter.scale(target.width() / page_.width(), target.height() / page_.height());
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const int dpi = dev->logicalDpiY();
@@ -285,15 +359,7 @@ private:
         QFont font;
         QFontMetricsF metrics;
         Font(double points, double dpi, QPaintDevice* dev, bool bold = false, bool italic = false)
-            : font(make(points, dpi, bold, italic)), metrics(font, dev) {}
-        static QFont make(double points, double dpi, bool bold, bool italic) {
-            QFont f(QStringLiteral("DejaVu Sans"));
-            f.setStyleHint(QFont::SansSerif);
-            f.setPointSizeF(points * 72.0 / dpi);
-            f.setBold(bold);
-            f.setItalic(italic);
-            return f;
-        }
+            : font(reportFont(points * 72.0 / dpi, bold, italic)), metrics(font, dev) {}
     };
     struct Fonts {
         int dpi;
@@ -305,12 +371,18 @@ private:
               note(r.layout_.fontSize, dpi, dev, false, true) {}
     };
 
-    // One line of text in a box, vertically centred; a text too long for it ends in "...".
-    static void text(QPainter& p, const Font& f, const QRectF& r, const QString& s, Qt::Alignment a) {
+    // One line of text in a box, vertically centred. A page's own text (header, title)
+    // too long for it ends in "..."; a value was fitted to its cell beforehand and is drawn whole.
+    static void text(QPainter& p, const Font& f, const QRectF& r, const QString& s, Qt::Alignment a,
+                     bool elide = true) {
         if (s.isEmpty()) return;
         QString shown = s;
-        double w = f.metrics.horizontalAdvance(s);
-        if (w > r.width()) {
+        double w = 0;
+        // A text on the left is measured only to be cut, which one far shorter than its box
+        // never is (no character is wider than the font's widest).
+        const bool roomy = s.size() * f.metrics.maxWidth() * 1.1 < r.width();
+        if (!(a & Qt::AlignLeft) || (elide && !roomy)) w = f.metrics.horizontalAdvance(s);
+        if (elide && w > r.width()) {
             shown = f.metrics.elidedText(s, Qt::ElideRight, r.width());
             w = f.metrics.horizontalAdvance(shown);
         }
@@ -321,22 +393,25 @@ private:
         p.drawText(QPointF(x, y), shown);
     }
 
+    // The room for a value in a table column, in points.
+    double cellWidth(int column) const { return columnX_[column].width() - 2 * kCellPadding; }
+
     static void use(QPainter& p, const Font& f) {
         if (p.font() != f.font) p.setFont(f.font);
     }
 
-    // Takes rows until a band is queued or the rows end (then the closing bands).
-    Band* peek(Cursor& c) {
+    // The band n places ahead (0: the next one): takes rows until it is queued, or the rows
+    // end (then the closing bands); nullptr past the last band.
+    Band* peek(Cursor& c, size_t n = 0) {
         StreamState& st = c.st;
-        while (st.queue.empty()) {
+        while (st.queue.size() <= n) {
             if (st.rowsDone) {
                 if (st.endQueued) return nullptr;
                 st.endQueued = true;
                 if (groupIndex_ >= 0 && st.started && !layout_.groupFooter.isEmpty())
-                    st.queue.push_back({BandKind::GroupFooter, {}, st.groupValue, st.groupCount});
-                if (st.total == 0 && !layout_.emptyText.isEmpty())
-                    st.queue.push_back({BandKind::Empty, {}, {}, 0});
-                if (!layout_.total.isEmpty()) st.queue.push_back({BandKind::Total, {}, {}, st.total});
+                    st.queue.push_back(band(BandKind::GroupFooter, st.groupValue, st.groupCount));
+                if (st.total == 0 && !layout_.emptyText.isEmpty()) st.queue.push_back(band(BandKind::Empty));
+                if (!layout_.total.isEmpty()) st.queue.push_back(band(BandKind::Total, {}, st.total));
                 continue;
             }
             if (c.buffer.empty()) {
@@ -355,30 +430,64 @@ private:
                 const QString g = textOf(row.values.value(groupIndex_));
                 if (st.started && g != st.groupValue) {
                     if (!layout_.groupFooter.isEmpty())
-                        st.queue.push_back({BandKind::GroupFooter, {}, st.groupValue, st.groupCount});
+                        st.queue.push_back(band(BandKind::GroupFooter, st.groupValue, st.groupCount));
                     st.groupCount = 0;
                 }
-                if (!st.started || g != st.groupValue) st.queue.push_back({BandKind::GroupHeader, {}, g, 0});
+                if (!st.started || g != st.groupValue) st.queue.push_back(band(BandKind::GroupHeader, g, 0));
                 st.groupValue = g;
             }
             st.started = true;
-            Band d{BandKind::Detail, {}, {}, st.total};
+            Band d = band(BandKind::Detail, st.groupValue, st.total);
             d.values.reserve(columnIndex_.size());
             for (int i : columnIndex_)
                 d.values << row.values.value(i);
+            if (!block_) fitCells(d);
             st.queue.push_back(std::move(d));
             ++st.groupCount;
             ++st.total;
         }
-        return &st.queue.front();
+        return &st.queue[n];
+    }
+
+    // Wraps the values too long for their cells; the row is as tall as its tallest cell.
+    void fitCells(Band& d) const {
+        for (int i = 0; i < d.values.size(); ++i) {
+            const QString v = textOf(d.values[i]);
+            if (v.isEmpty()) continue;
+            const QStringList lines = detailMeasure_.fit(v, cellWidth(i));
+            if (lines.size() < 2) continue;
+            if (d.wrapped.isEmpty()) d.wrapped.resize(d.values.size());
+            d.wrapped[i] = lines;
+            d.lines = qMax(d.lines, int(lines.size()));
+        }
+    }
+
+    // Whether the band n places ahead must stand on the same page as the one after it: a
+    // group heading with its first row, and a group's or the report's last row with the
+    // totals that follow it, so that no page ends on a bare heading or begins with a bare total.
+    bool keepsWithNext(Cursor& c, size_t n) {
+        const Band* b = peek(c, n);
+        const Band* next = b ? peek(c, n + 1) : nullptr;
+        if (!next) return false;
+        switch (b->kind) {
+        case BandKind::GroupHeader:
+            return true;
+        case BandKind::Detail:
+        case BandKind::GroupFooter:
+        case BandKind::Empty:
+            return next->kind == BandKind::GroupFooter || next->kind == BandKind::Total;
+        case BandKind::Total:
+            return false;
+        }
+        return false;
     }
 
     double heightOf(const Band& b) const {
         switch (b.kind) {
         case BandKind::GroupHeader:
-            return line_ * 1.9;
+            return groupHeaderHeight();
         case BandKind::Detail:
-            return block_ ? wrapBlock(b).height : line_;
+            return block_ ? wrapBlock(b).height : b.lines * line_;
         case BandKind::GroupFooter:
             return line_ * 1.5;
         case BandKind::Total:
@@ -393,12 +502,21 @@ private:
     bool fillPage(Cursor& c, QPainter* painter, int page) {
         if (painter) drawFrame(*painter, page);
         double y = bodyTop_;
+        // A group that goes on from the page before says again whose it is.
+        if (const Band* b = peek(c);
+            groupIndex_ >= 0 && b && (b->kind == BandKind::Detail || b->kind == BandKind::GroupFooter)) {
+            const double h = groupHeaderHeight();
+            if (painter) drawGroupHeader(*painter, b->value, true, y, h);
+            y += h;
+        }
         bool placed = false;
         while (Band* b = peek(c)) {
             const double h = heightOf(*b);
-            // A group header stays with its first row.
-            const double keep = b->kind == BandKind::GroupHeader ? line_ : 0;
-            if (placed && y + h + keep > bodyBottom_) return true;
+            double need = h;
+            for (size_t n = 0; keepsWithNext(c, n); ++n)
+                need += heightOf(*peek(c, n + 1));
+            // What does not fit goes on the next page, unless the page is still empty.
+            if (placed && y + need > bodyBottom_) return true;
             if (painter) drawBand(*painter, *b, y, h);
             y += h;
             placed = true;
@@ -440,8 +558,13 @@ private:
         p.setPen(accent);
         use(p, f.heading);
         for (int i = 0; i < layout_.columns.size() && !block_; ++i) {
-            const QRectF r(columnX_[i].left() + 2, y, columnX_[i].width() - 4, headingsH_);
-            text(p, f.heading, r, layout_.columns[i].heading, layout_.columns[i].align);
+            const QStringList& lines = headingLines_[i];
+            double top = y + (headingsH_ - lines.size() * line_) / 2;
+            for (const QString& l : lines) {
+                const QRectF r(columnX_[i].left() + kCellPadding, top, cellWidth(i), line_);
+                text(p, f.heading, r, l, layout_.columns[i].align, false);
+                top += line_;
+            }
         }
         // Page footer.
         const double fy = content_.bottom() - footerH_;
@@ -462,6 +585,24 @@ private:
         return s;
     }
 
+    double groupHeaderHeight() const { return line_ * 1.9; }
+
+    // A group's heading; at the top of a page that the group goes on to, marked "(continued)".
+    void drawGroupHeader(QPainter& p, const QString& value, bool continued, double y, double h) {
+        const QColor accent(0x1f, 0x3a, 0x5f);
+        p.setPen(accent);
+        use(p, fonts_->group);
+        Band b;
+        b.value = value;
+        QString heading =
+            bandText(layout_.groupHeader.isEmpty() ? QStringLiteral("{value}") : layout_.groupHeader, b);
+        if (continued) heading += QStringLiteral(" (continued)");
+        const QRectF r(content_.left(), y + h - line_ * 1.3, content_.width(), line_ * 1.2);
+        text(p, fonts_->group, r, heading, Qt::AlignLeft);
+        p.setPen(QPen(accent, 0.6));
+        p.drawLine(QPointF(content_.left(), y + h - 0.5), QPointF(content_.right(), y + h - 0.5));
+    }
+
     void drawBand(QPainter& p, const Band& b, double y, double h) {
         const Fonts& f = *fonts_;
         const QColor ink(0x20, 0x20, 0x20);
@@ -477,22 +618,22 @@ private:
             p.setPen(ink);
             use(p, f.detail);
             for (int i = 0; i < b.values.size(); ++i) {
-                const QRectF r(columnX_[i].left() + 2, y, columnX_[i].width() - 4, h);
-                text(p, f.detail, r, textOf(b.values[i]), layout_.columns[i].align);
+                const Qt::Alignment align = layout_.columns[i].align;
+                const double left = columnX_[i].left() + kCellPadding;
+                if (b.wrapped.isEmpty() || b.wrapped[i].isEmpty()) {
+                    text(p, f.detail, QRectF(left, y, cellWidth(i), line_), textOf(b.values[i]), align,
+                         false);
+                    continue;
+                }
+                for (int k = 0; k < b.wrapped[i].size(); ++k)
+                    text(p, f.detail, QRectF(left, y + k * line_, cellWidth(i), line_), b.wrapped[i][k],
+                         align, false);
             }
             break;
         }
-        case BandKind::GroupHeader: {
-            p.setPen(accent);
-            use(p, f.group);
-            const QRectF r(content_.left(), y + h - line_ * 1.3, content_.width(), line_ * 1.2);
-            text(p, f.group, r,
-                 bandText(layout_.groupHeader.isEmpty() ? QStringLiteral("{value}") : layout_.groupHeader, b),
-                 Qt::AlignLeft);
-            p.setPen(QPen(accent, 0.6));
-            p.drawLine(QPointF(content_.left(), y + h - 0.5), QPointF(content_.right(), y + h - 0.5));
+        case BandKind::GroupHeader:
+            drawGroupHeader(p, b.value, false, y, h);
             break;
-        }
         case BandKind::GroupFooter: {
             p.setPen(ink);
             use(p, f.note);
@@ -519,60 +660,10 @@ private:
         }
     }
 
-    // Texts are measured on one fine device of its own, so that the counting pass and every
-    // drawing break the lines alike whatever the output's resolution.
-    static constexpr double kMeasureDpi = 1200;
-    static constexpr double kPerPoint = kMeasureDpi / 72;
-    static QPaintDevice* measuringDevice() {
-        static QImage image = [] {
-            QImage i(1, 1, QImage::Format_RGB32);
-            i.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
-            i.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
-            return i;
-        }();
-        return &image;
-    }
-    QFont measuringFont(bool bold) const {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(layout_.fontSize);
-        f.setBold(bold);
-        return f;
-    }
     double labelWidth(int cell) const {
         const QString& heading = layout_.columns[cell].heading;
         if (heading.isEmpty()) return 0;
-        return QFontMetricsF(measuringFont(true), measuringDevice()).horizontalAdvance(heading + u':') /
-                   kPerPoint +
-               layout_.fontSize * 0.6;
-    }
-
-    // The lines of a text wrapped at word boundaries within width points.
-    QStringList wrap(const QString& text, double width) const {
-        QStringList lines;
-        const QFont f = measuringFont(false);
-        for (const QString& paragraph : text.split(u'\n')) {
-            QString para = paragraph;
-            para.remove(u'\r');
-            if (para.isEmpty()) {
-                lines << QString();
-                continue;
-            }
-            QTextLayout tl(para, f, measuringDevice());
-            QTextOption opt;
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            tl.setTextOption(opt);
-            tl.beginLayout();
-            for (QTextLine l = tl.createLine(); l.isValid(); l = tl.createLine()) {
-                // A little room spare for the output's own rounding of the glyphs.
-                l.setLineWidth(qMax(1.0, width * 0.97 * kPerPoint));
-                lines << para.mid(l.textStart(), l.textLength()).trimmed();
-            }
-            tl.endLayout();
-        }
-        while (lines.size() > 1 && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
+        return headingMeasure_.width(heading + u':') + layout_.fontSize * 0.6;
     }
 
     struct BlockText {
@@ -588,7 +679,8 @@ private:
         d.cellLines.resize(cells);
         for (int i = 0; i < cells; ++i) {
             const double w = columnX_[i].width() - 6 - labelWidth(i);
-            d.cellLines[i] = wrap(textOf(b.values.value(i)), w);
+            // A little room spare for the output's own rounding of the glyphs.
+            d.cellLines[i] = detailMeasure_.wrap(textOf(b.values.value(i)), w * 0.97);
         }
         const int maxLines = qMax(1, int((bodyBottom_ - bodyTop_ - line_) / line_) - blockLines_);
         int total = 0;
@@ -670,7 +762,10 @@ private:
     QRectF content_;
     QVector<QRectF> columnX_;
     bool block_ = false;
-    QVector<int> cellLine_; // block style: the line of the block each cell stands on
+    QVector<int> cellLine_;             // block style: the line of the block each cell stands on
+    QVector<QStringList> headingLines_; // table style: each column's heading, wrapped
+    TextMeasure detailMeasure_{reportFont(layout_.fontSize)};
+    TextMeasure headingMeasure_{reportFont(layout_.fontSize, true)};
     int blockLines_ = 1;
     double line_ = 12, titleH_ = 20, headerH_ = 12, headingsH_ = 16, footerH_ = 20;
     double bodyTop_ = 0, bodyBottom_ = 0;
@@ -713,6 +808,7 @@ void executeReport(const ReportLayout& layout) {
     OutputOptions options = last;
     if (!reportWindows().outputOptions(layout.title, options)) return;
     last = options;
+    last.fileName.clear(); // the next report's file is chosen afresh, never replaced unasked
     std::unique_ptr<StatusWindow> status = reportWindows().status(layout.title);
     if (options.destination == Destination::Preview) {
         // The preview opens on the first page and counts the others while it shows.

@@ -1,4 +1,5 @@
 #include "reports/layout.h"
+#include "reports/measure.h"
 #include "reports/reporterror.h"
 #include <QFile>
 #include <QHash>
@@ -25,6 +26,34 @@ struct Parser {
         return v;
     }
 };
+
+// The points a table column needs: its characters of the detail font and the cell's padding.
+QVector<double> naturalWidths(const ReportLayout& r) {
+    const double character = TextMeasure(reportFont(r.fontSize)).width(QStringLiteral("0"));
+    QVector<double> widths;
+    for (const ReportColumn& c : r.columns)
+        widths << c.width * character + 2 * kCellPadding;
+    return widths;
+}
+
+// Refuses a table whose columns need more room than the page gives, naming the first column
+// that does not fit.
+void checkColumnsFit(Parser& p, const ReportLayout& r) {
+    const QVector<double> widths = naturalWidths(r);
+    const double room = r.printableWidth();
+    double used = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        used += widths[i];
+        if (used <= room + 1e-6) continue;
+        p.line = r.columns[i].line;
+        const double mm = 25.4 / 72;
+        p.fail(QStringLiteral("the columns up to \"%1\" need %2 mm, more than the %3 mm between the "
+                              "margins of the page")
+                   .arg(r.columns[i].field)
+                   .arg(used * mm, 0, 'f', 1)
+                   .arg(room * mm, 0, 'f', 1));
+    }
+}
 
 Qt::Alignment alignmentOf(const Parser& p, const QString& text) {
     const QString t = text.trimmed().toLower();
@@ -90,6 +119,7 @@ ReportLayout ReportLayout::load(const QString& fileName) {
             if (parts.size() < 1 || parts.size() > 4)
                 p.fail(QStringLiteral("a column reads: field | heading | width | alignment"));
             ReportColumn c;
+            c.line = p.line;
             c.field = parts.value(0).trimmed();
             if (c.field.isEmpty()) p.fail(QStringLiteral("a column without a field"));
             c.heading = parts.size() > 1 ? parts[1].trimmed() : c.field;
@@ -168,7 +198,25 @@ ReportLayout ReportLayout::load(const QString& fileName) {
             if (c.width > 100) p.fail(QStringLiteral("a block cell is at most 100 wide (%1)").arg(c.field));
     if (seenSections.contains(QStringLiteral("group")) && r.groupField.isEmpty())
         p.fail(QStringLiteral("[group] names no field"));
+    if (r.style == Style::Table) checkColumnsFit(p, r);
     return r;
+}
+
+double ReportLayout::printableWidth() const {
+    QSizeF pts = QPageSize(pageSize).size(QPageSize::Point);
+    if (orientation == QPageLayout::Landscape) pts.transpose();
+    return pts.width() - 2 * marginMm * 72.0 / 25.4;
+}
+
+QVector<double> ReportLayout::columnWidths() const {
+    QVector<double> widths = naturalWidths(*this);
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    const double scale = total > 0 ? printableWidth() / total : 1;
+    for (double& w : widths)
+        w *= scale;
+    return widths;
 }
 
 } // namespace reports

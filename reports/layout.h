@@ -8,10 +8,13 @@
 namespace reports {
 
 struct ReportColumn {
-    QString field;     // the connection's field name
-    QString heading;   // default: the field name
-    double width = 10; // in characters; the columns are scaled to the printable width
+    QString field;   // the connection's field name
+    QString heading; // default: the field name
+    // In characters of the detail font, each as wide as its digit zero; the columns are
+    // widened alike to fill the printable width.
+    double width = 10;
     Qt::Alignment align = Qt::AlignLeft;
+    int line = 0; // the line of the project file that lists it
 };
 
 struct ReportLayout {
@@ -39,8 +42,14 @@ struct ReportLayout {
     QString total;     // {count}; empty: no total line
     QString emptyText; // shown when there are no rows
 
-    // Reads a project file; raises ReportError with the file, line and fault.
+    // Reads a project file; raises ReportError with the file, line and fault, also when the
+    // columns of a table do not fit between the page's margins.
     static ReportLayout load(const QString& fileName);
+
+    double printableWidth() const; // points between the left and the right margin
+    // Table style: the columns' widths in points, each holding its characters and the cell's
+    // padding, widened alike to fill the printable width.
+    QVector<double> columnWidths() const;
 };
 
 } // namespace reports

@@ -3,11 +3,14 @@
 // They go through one replaceable object, so tests choose the output and script a Cancel.
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QPainter;
 class QPrinter;
 class QRectF;
+class QWidget;
 
 namespace reports {
 
@@ -51,17 +54,46 @@ public:
 class ReportWindows {
 public:
     virtual ~ReportWindows() = default;
-    // "Output Options": false when cancelled. The options come preset with the last choice.
+    // "Output Options": false when cancelled. The options come preset with the last choice of
+    // destination, copies and pages; the file name is chosen afresh for each report.
     virtual bool outputOptions(const QString& reportTitle, OutputOptions& options) = 0;
     virtual std::unique_ptr<StatusWindow> status(const QString& reportTitle) = 0;
     // "Report Preview", modal until the user closes it.
     virtual void preview(ReportDocument& document) = 0;
 };
 
+// The windows the user sees; tests derive from it to script some windows and keep others.
+class EngineWindows : public ReportWindows {
+public:
+    bool outputOptions(const QString& reportTitle, OutputOptions& options) override;
+    std::unique_ptr<StatusWindow> status(const QString& reportTitle) override;
+    void preview(ReportDocument& document) override;
+    // "Report Preview" made but not shown, for preview() and for tests that drive it.
+    static std::unique_ptr<QDialog> previewWindow(ReportDocument& document);
+};
+
 ReportWindows& reportWindows();
 void setReportWindows(std::shared_ptr<ReportWindows> windows); // nullptr: the engine's own
 
-// The engine's printer: a selection of its own, apart from the program's Print Setup.
+// The engine's printer, a selection of its own apart from the program's Print Setup: the
+// system's default printer at the time of printing, on its own paper, until the user picks
+// another in "Output Options". Throws ReportError when the computer has no printer.
 QPrinter& reportPrinter();
+// The printer a report would go to now; empty when there is none.
+QString reportPrinterName();
+// Follows the system's default printer again, as at the start.
+void resetReportPrinter();
+// The printer dialog of "Output Options" and of the preview's Print, replaceable for tests:
+// edits the printer in place, true on OK.
+using ReportPrinterDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
+void setReportPrinterDialog(ReportPrinterDialog dialog); // empty: the platform's dialog
+
+// The save dialog of a report's PDF file, replaceable for tests: opened on a suggested path
+// (folder and name), answers the path chosen or an empty text.
+using SaveFileDialog = std::function<QString(QWidget* parent, const QString& suggested)>;
+void setSaveFileDialog(SaveFileDialog dialog); // empty: the platform's dialog
+// Where the next PDF is offered: the folder of the last PDF chosen, else the documents folder.
+QString pdfFolder();
+void setPdfFolder(const QString& folder); // empty: forget the last PDF's folder
 
 } // namespace reports

@@ -15,7 +15,9 @@ packages=(cmake g++ ninja-build pkg-config
   qt6-qpa-plugins fonts-dejavu-core xdg-utils
   fonts-liberation2 # the interface font: Arial's widths, which the stored layouts are drawn for
   unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools)
-[ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils desktop-file-utils)
+# cups and printer-driver-cups-pdf: the report printing test runs a CUPS server of its own
+# with a PDF queue
+[ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils desktop-file-utils cups printer-driver-cups-pdf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,14 +4,16 @@
 #include "data/dataset.h"
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace controls {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, &DBEdit::onTextChanged);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
-    dbctl::keepWholeCharacters(this);
+    dbctl::limitCharacters(this, [this] { return mask_.isEmpty() ? limit_ : 0; });
 }
 
 DBEdit::~DBEdit() = default;
@@ -34,17 +36,26 @@ void DBEdit::setMaxChars(int chars) {
     configure(field());
 }
 
+int DBEdit::maxLength() const { return mask_.isEmpty() ? limit_ : QLineEdit::maxLength(); }
+
 QString DBEdit::text() const {
     if (!mask_.isEmpty()) return mask_.readText(displayText());
     return QLineEdit::text();
 }
 
 void DBEdit::setText(const QString& text) {
-    if (!mask_.isEmpty())
-        QLineEdit::setText(mask_.displayText(text));
-    else
-        QLineEdit::setText(text);
+    showText(mask_.isEmpty() ? data::cutToCharacters(text, limit_) : mask_.displayText(text));
     modified_ = true; // also when the text happened to be the same
+}
+
+void DBEdit::showText(const QString& text) {
+    const bool keep = hasFocus() && displayText() == text;
+    const dbctl::TextPlace place = dbctl::TextPlace::of(this);
+    QLineEdit::setText(text);
+    if (keep)
+        place.applyTo(this);
+    else
+        setCursorPosition(0); // a long value shows its start, not its end
 }
 
 QString DBEdit::pendingValue() const {
@@ -74,12 +85,13 @@ void DBEdit::configure(const data::Field* f) {
         setInputMask(mask_.qtInputMask());
         reloading_ = wasReloading;
     }
-    int length = 32767;
+    limit_ = 0;
     if (maxChars_ > 0)
-        length = maxChars_;
+        limit_ = maxChars_;
     else if (f && f->dataType() == data::FieldType::String && f->Size() > 0)
-        length = f->Size();
-    setMaxLength(length);
+        limit_ = f->Size();
+    // The line's own limit counts UTF-16 units: the box counts characters itself.
+    if (mask_.isEmpty()) setMaxLength(32767);
 }
 
 void DBEdit::reload() {
@@ -87,7 +99,7 @@ void DBEdit::reload() {
     reloading_ = true;
     configure(f);
     const QString value = f ? f->Text() : QString();
-    QLineEdit::setText(mask_.isEmpty() ? value : mask_.displayText(value));
+    showText(mask_.isEmpty() ? data::cutToCharacters(value, limit_) : mask_.displayText(value));
     setModified(false);
     modified_ = false;
     reloading_ = false;
@@ -133,9 +145,12 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
             return;
         }
         const QString typed = e->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint() && dbctl::isNumberField(field()) &&
-            !dbctl::acceptsNumberText(typed)) {
-            QApplication::beep();
+        const bool refused =
+            dbctl::isPrintableText(typed) &&
+            ((dbctl::isNumberField(field()) && !dbctl::acceptsNumberText(typed)) ||
+             (mask_.isEmpty() && dbctl::overflowsLimit(QLineEdit::text(), selectedText(), typed, limit_)));
+        if (refused) {
+            beep();
             e->accept();
             return;
         }
@@ -147,8 +162,14 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
+void DBEdit::mousePressEvent(QMouseEvent* e) {
+    QLineEdit::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier))
+        dbctl::placeClickInMask(this, mask_);
+}
+
 void DBEdit::inputMethodEvent(QInputMethodEvent* e) {
-    if (binding_.refusesInput(e)) {
+    if (!e->commitString().isEmpty() && !binding_.ensureEditingKeepingCursor(this)) {
         e->accept();
         return;
     }

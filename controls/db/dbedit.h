@@ -4,7 +4,8 @@
 // The box shows the current row's value; typing puts the dataset into edit (when the data
 // source's AutoEdit allows it) and keeps the typed text pending until the box is left or the
 // row is written, when it is checked (edit mask, number) and stored in the field. Esc puts
-// the field's value back. Text set into the field by code reloads the box.
+// the field's value back. Text set into the field by code reloads the box. A value shown
+// afresh shows from its first character, however long.
 #include "controls/db/fieldlink.h"
 #include "controls/formobjects.h"
 #include "data/editmask.h"
@@ -26,6 +27,8 @@ public:
     void setDataField(const QString& fieldName);
     int maxChars() const { return maxChars_; }
     void setMaxChars(int chars); // 0: the field's width
+    // The most characters the box takes (an emoji counts as one), or the mask's length.
+    int maxLength() const;
     // The read-only switch (ReadOnly, SetReadOnly) is the control's, not the line's.
     bool isReadOnly() const { return binding_.readOnly; }
     void setReadOnly(bool on) { SetReadOnly(on); }
@@ -42,6 +45,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -56,8 +60,12 @@ private:
     void onTextChanged();
     void onTextEdited();
     QString pendingValue() const;
+    // Shows `text` from its first character, or with the cursor where it was when the box
+    // has the focus and shows the same text.
+    void showText(const QString& text);
 
     int maxChars_ = 0;
+    int limit_ = 0; // characters, for an unmasked box
     data::EditMask mask_;
     QString maskSource_;
 };

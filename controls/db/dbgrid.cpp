@@ -30,15 +30,20 @@ public:
     data::EditMask mask;
     bool loaded = false;
 
+    int limit = 0; // characters, 0: none
+
     QString pendingValue() const { return mask.isEmpty() ? text() : mask.storedValue(displayText()); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (isEditingKey(e)) {
             const QString typed = e->text();
-            if (!typed.isEmpty() && typed.at(0).isPrint() && isNumberField(grid_->model_->fieldOf(column_)) &&
-                !acceptsNumberText(typed)) {
-                QApplication::beep();
+            const bool refused =
+                isPrintableText(typed) &&
+                ((isNumberField(grid_->model_->fieldOf(column_)) && !acceptsNumberText(typed)) ||
+                 (mask.isEmpty() && overflowsLimit(text(), selectedText(), typed, limit)));
+            if (refused) {
+                beep();
                 e->accept();
                 return;
             }
@@ -48,6 +53,12 @@ protected:
             }
         }
         QLineEdit::keyPressEvent(e);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        QLineEdit::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier))
+            placeClickInMask(this, mask);
     }
 
 private:
@@ -63,8 +74,8 @@ public:
                           const QModelIndex& index) const override {
         auto* editor = new GridEditor(parent, grid_, index.column());
         if (const data::Field* f = grid_->model_->fieldOf(index.column())) {
-            if (f->dataType() == data::FieldType::String && f->Size() > 0) editor->setMaxLength(f->Size());
-            dbctl::keepWholeCharacters(editor);
+            if (f->dataType() == data::FieldType::String && f->Size() > 0) editor->limit = f->Size();
+            dbctl::limitCharacters(editor, [editor] { return editor->limit; });
             if (!f->EditMaskText().isEmpty()) {
                 editor->mask = f->editMask();
                 editor->setInputMask(editor->mask.qtInputMask());
@@ -137,8 +148,10 @@ DBGrid::DBGrid(QWidget* parent)
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click on the current row opens its cell at once (mouseReleaseEvent): the view's own
+    // click-to-edit waits for a possible double click and drops the keys typed meanwhile.
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::DoubleClicked);
     setTabKeyNavigation(false); // Tab leaves the grid, as in the rest of the window
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -538,6 +551,13 @@ void DBGrid::keyPressEvent(QKeyEvent* e) {
     default:
         break;
     }
+    // A key that comes to the grid while its cell is open (the focus went back to the grid
+    // meanwhile) goes on to the cell, not lost.
+    if (editor_ && editor_->isVisible() && dbctl::isEditingKey(e)) {
+        editor_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(editor_, e);
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 
@@ -572,6 +592,11 @@ void DBGrid::mousePressEvent(QMouseEvent* e) {
         return;
     }
     pressMovedRow_ = false;
+    // A plain click on a cell of the current row, with no cell open, opens that cell.
+    pressedCell_ = QPersistentModelIndex();
+    if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && idx.isValid() &&
+        idx.row() == model_->currentRow() && state() != QAbstractItemView::EditingState)
+        pressedCell_ = idx;
     QTableView::mousePressEvent(e);
 }
 
@@ -581,7 +606,13 @@ void DBGrid::mouseReleaseEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
+    const QModelIndex pressed = pressedCell_;
+    pressedCell_ = QPersistentModelIndex();
     QTableView::mouseReleaseEvent(e);
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && pressed.isValid() && idx == pressed &&
+        state() != QAbstractItemView::EditingState)
+        edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 void DBGrid::wheelEvent(QWheelEvent* e) {

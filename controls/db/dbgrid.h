@@ -101,8 +101,9 @@ private:
     GridRows* model_;
     dbctl::GridDelegate* delegate_;
     QScrollBar* bar_;
-    bool syncing_ = false;       // the grid itself moves its current row or lays out columns
-    bool pressMovedRow_ = false; // the last press moved to another row: its release opens no editor
+    bool syncing_ = false;              // the grid itself moves its current row or lays out columns
+    bool pressMovedRow_ = false;        // the last press moved to another row: its release opens no editor
+    QPersistentModelIndex pressedCell_; // a cell of the current row pressed: its release opens it
     bool suppressCommit_ = false;
     bool commitFailed_ = false;
     bool inGeometry_ = false;

@@ -2,7 +2,7 @@
 
 #include "controls/application.h"
 #include "data/dataset.h"
-#include "data/formatsettings.h"
+#include "data/clock.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,11 +23,6 @@ bool guarded(const std::function<void()>& f) {
         done = true;
     });
     return done;
-}
-
-QDateTime clockNow() {
-    const auto& fs = data::formatSettings();
-    return fs.now ? fs.now() : QDateTime::currentDateTime();
 }
 
 bool isNavigationKey(int key) {
@@ -466,7 +461,7 @@ void DBLookupComboBox::keyPressEvent(QKeyEvent* e) {
     if (printable) {
         e->accept();
         if (!canChoose()) return;
-        const QDateTime now = clockNow();
+        const QDateTime now = data::Clock::currentDateTime();
         if (!lastKey_.isValid() || lastKey_.msecsTo(now) > 2000) search_.clear();
         lastKey_ = now;
         for (QChar c : typed) {

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -83,9 +84,9 @@ void DBMemo::onTextChanged() {
         return;
     }
     const int max = limit();
-    if (max > 0 && now.size() > max) {
-        QApplication::beep();
-        now.truncate(max);
+    if (max > 0 && data::characterCount(now) > max) {
+        beep();
+        now = data::cutToCharacters(now, max);
         setPlainText(now);
         moveCursor(QTextCursor::End);
     }
@@ -111,20 +112,12 @@ void DBMemo::keyPressEvent(QKeyEvent* e) {
             e->accept();
             return;
         }
-        if (!binding_.editing()) {
-            const QTextCursor before = textCursor();
-            const QString shown = toPlainText();
-            if (!binding_.ensureEditing()) {
-                e->accept();
-                return;
-            }
-            if (toPlainText() == shown) setTextCursor(before);
+        if (dbctl::overflowsLimit(toPlainText(), textCursor().selectedText(), e->text(), limit())) {
+            beep();
+            e->accept();
+            return;
         }
-        const int max = limit();
-        const QString typed = e->text();
-        if (max > 0 && !typed.isEmpty() && typed.at(0).isPrint() && !textCursor().hasSelection() &&
-            toPlainText().size() >= max) {
-            QApplication::beep();
+        if (!ensureEditingKeepingCursor()) {
             e->accept();
             return;
         }
@@ -132,8 +125,22 @@ void DBMemo::keyPressEvent(QKeyEvent* e) {
     QPlainTextEdit::keyPressEvent(e);
 }
 
+bool DBMemo::ensureEditingKeepingCursor() {
+    return binding_.ensureEditingKeeping([this] { return toPlainText(); },
+                                         [this] {
+                                             const QTextCursor c = textCursor();
+                                             return dbctl::TextPlace{c.anchor(), c.position()};
+                                         },
+                                         [this](const dbctl::TextPlace& p) {
+                                             QTextCursor c = textCursor();
+                                             c.setPosition(p.anchor);
+                                             c.setPosition(p.cursor, QTextCursor::KeepAnchor);
+                                             setTextCursor(c);
+                                         });
+}
+
 void DBMemo::inputMethodEvent(QInputMethodEvent* e) {
-    if (binding_.refusesInput(e)) {
+    if (!e->commitString().isEmpty() && !ensureEditingKeepingCursor()) {
         e->accept();
         return;
     }

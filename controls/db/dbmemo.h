@@ -43,6 +43,8 @@ private:
     void refocusAfterRefusal() override;
     void onTextChanged();
     int limit() const;
+    // Into edit for a change about to be made, the cursor kept at its place in the text.
+    bool ensureEditingKeepingCursor();
 
     int maxChars_ = 0;
     bool guardingEdit_ = false;

@@ -5,12 +5,12 @@
 #include "data/dataset.h"
 #include "data/formatsettings.h"
 #include <QFocusEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QObject>
 #include <QVariant>
+#include <algorithm>
 
 namespace controls::dbctl {
 
@@ -60,17 +60,94 @@ bool acceptsNumberText(const QString& typed) {
     return true;
 }
 
-void keepWholeCharacters(QLineEdit* line) {
-    QObject::connect(line, &QLineEdit::textEdited, line, [line] {
+bool isPrintableText(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const char32_t c : text.toUcs4())
+        if (!QChar::isPrint(c)) return false;
+    return true;
+}
+
+bool overflowsLimit(const QString& text, const QString& selected, const QString& typed, int limit) {
+    if (limit <= 0 || !isPrintableText(typed)) return false;
+    return data::characterCount(text) - data::characterCount(selected) + data::characterCount(typed) > limit;
+}
+
+void limitCharacters(QLineEdit* line, std::function<int()> limit) {
+    QObject::connect(line, &QLineEdit::textEdited, line, [line, limit] {
+        const int max = limit();
         const QString t = line->text();
-        if (!line->inputMask().isEmpty() || t.size() < line->maxLength()) return;
-        // the limit cut the insertion right after its last whole character
-        const int at = line->cursorPosition() - 1;
-        if (at < 0 || at >= t.size() || !t.at(at).isHighSurrogate()) return;
-        if (at + 1 < t.size() && t.at(at + 1).isLowSurrogate()) return;
-        line->setText(t.left(at) + t.mid(at + 1));
-        line->setCursorPosition(at);
+        if (max <= 0 || !line->inputMask().isEmpty()) return;
+        int excess = data::characterCount(t) - max;
+        if (excess <= 0) return;
+        // the insertion just made ends at the cursor: its last characters go
+        int end = line->cursorPosition();
+        int start = end;
+        while (excess > 0 && start > 0) {
+            start -=
+                start >= 2 && t.at(start - 1).isLowSurrogate() && t.at(start - 2).isHighSurrogate() ? 2 : 1;
+            --excess;
+        }
+        QString kept = t.left(start) + t.mid(end);
+        if (excess > 0) kept = data::cutToCharacters(kept, max);
+        line->setText(kept);
+        line->setCursorPosition(std::min<int>(start, int(kept.size())));
     });
+}
+
+void placeClickInMask(QLineEdit* line, const data::EditMask& mask) {
+    if (mask.isEmpty() || line->hasSelectedText()) return;
+    const int place = mask.clickPlace(line->displayText(), line->cursorPosition());
+    if (place != line->cursorPosition()) line->setCursorPosition(place);
+}
+
+TextPlace TextPlace::of(const QLineEdit* line) {
+    TextPlace p;
+    p.cursor = line->cursorPosition();
+    p.anchor = p.cursor;
+    if (line->hasSelectedText()) {
+        const int start = line->selectionStart();
+        const int end = start + int(line->selectedText().size());
+        p.anchor = p.cursor == start ? end : start;
+    }
+    return p;
+}
+
+void TextPlace::applyTo(QLineEdit* line) const {
+    if (anchor == cursor)
+        line->setCursorPosition(cursor);
+    else
+        line->setSelection(anchor, cursor - anchor);
+}
+
+namespace {
+
+int placeIn(const QString& before, const QString& after, int place) {
+    place = std::clamp(place, 0, int(before.size()));
+    if (place == before.size()) return int(after.size());
+    if (after.startsWith(QStringView(before).left(place))) return place;
+    const QStringView tail = QStringView(before).mid(place);
+    if (after.endsWith(tail)) return int(after.size() - tail.size());
+    return std::min(place, int(after.size()));
+}
+
+} // namespace
+
+TextPlace TextPlace::in(const QString& before, const QString& after) const {
+    if (before == after) return *this;
+    TextPlace p;
+    p.cursor = placeIn(before, after, cursor);
+    p.anchor = p.cursor;
+    if (anchor != cursor) {
+        const int from = std::min(anchor, cursor), to = std::max(anchor, cursor);
+        const int newFrom = placeIn(before, after, from);
+        const QStringView selected = QStringView(before).mid(from, to - from);
+        if (QStringView(after).mid(newFrom, selected.size()) == selected) {
+            const int newTo = newFrom + int(selected.size());
+            p.anchor = anchor < cursor ? newFrom : newTo;
+            p.cursor = anchor < cursor ? newTo : newFrom;
+        }
+    }
+    return p;
 }
 
 bool isEditingKey(const QKeyEvent* e) {
@@ -86,11 +163,7 @@ bool isEditingKey(const QKeyEvent* e) {
         break;
     }
     if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
-    const QString t = e->text();
-    if (t.isEmpty()) return false;
-    for (QChar c : t)
-        if (!c.isPrint()) return false;
-    return true;
+    return isPrintableText(e->text());
 }
 
 bool leavesControl(const QFocusEvent* e) {
@@ -134,23 +207,20 @@ bool FieldBinding::ensureEditing() {
 }
 
 bool FieldBinding::ensureEditingKeepingCursor(QLineEdit* line) {
-    if (editing()) return true;
-    const QString before = line->displayText();
-    const int cursor = line->cursorPosition();
-    const int selStart = line->selectionStart();
-    const int selLength = int(line->selectedText().size());
-    if (!ensureEditing()) return false;
-    if (line->displayText() == before) {
-        if (selStart >= 0)
-            line->setSelection(selStart, selLength);
-        else
-            line->setCursorPosition(cursor);
-    }
-    return true;
+    return ensureEditingKeeping([line] { return line->displayText(); },
+                                [line] { return TextPlace::of(line); },
+                                [line](const TextPlace& p) { p.applyTo(line); });
 }
 
-bool FieldBinding::refusesInput(const QInputMethodEvent* e) {
-    return !e->commitString().isEmpty() && !ensureEditing();
+bool FieldBinding::ensureEditingKeeping(const std::function<QString()>& text,
+                                        const std::function<TextPlace()>& place,
+                                        const std::function<void(const TextPlace&)>& restore) {
+    if (editing()) return true;
+    const QString before = text();
+    const TextPlace was = place();
+    if (!ensureEditing()) return false;
+    restore(was.in(before, text()));
+    return true;
 }
 
 bool FieldBinding::concerns(const data::Field* changed) const {

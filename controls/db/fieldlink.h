@@ -5,9 +5,9 @@
 #include "data/field.h"
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QFocusEvent;
-class QInputMethodEvent;
 class QKeyEvent;
 class QLineEdit;
 class QObject;
@@ -36,9 +36,35 @@ bool isNumberField(const data::Field* f);
 // system's decimal separator. Control characters are not typed text and pass.
 bool acceptsNumberText(const QString& typed);
 
-// A line's length limit never keeps half of a character outside the basic plane (an
-// emoji typed or pasted into the last free place is left out whole).
-void keepWholeCharacters(QLineEdit* line);
+// True when every character of `text` is printable (a character outside the basic plane,
+// an emoji, counts as one, not as two halves).
+bool isPrintableText(const QString& text);
+
+// A box's length limit counts characters as the field stores them (an emoji is one, like a
+// letter). True when `typed`, replacing `selected` in `text`, would go past `limit`
+// characters (0: no limit): the key is refused, with a beep.
+bool overflowsLimit(const QString& text, const QString& selected, const QString& typed, int limit);
+// Keeps an unmasked line within `limit()` characters whatever brings the text (a paste, an
+// input method, a drop): what goes past the limit is left out of the text just inserted,
+// whole characters at a time. The line's own limit, which counts UTF-16 units, stays off.
+void limitCharacters(QLineEdit* line, std::function<int()> limit);
+
+// A click into a masked line: the cursor goes to the clicked place, or to the first blank
+// after the typed text when the click lands past it.
+void placeClickInMask(QLineEdit* line, const data::EditMask& mask);
+
+// Where the cursor and selection of a box stand, carried over when the row is read again
+// and the text may have changed meanwhile (another desk stored the row).
+struct TextPlace {
+    int anchor = 0;
+    int cursor = 0;
+    static TextPlace of(const QLineEdit* line);
+    void applyTo(QLineEdit* line) const;
+    // The same place in `after`, the text read again: at the end when it was at the end of
+    // `before`; the same offset while the text in front of it is unchanged; the same distance
+    // from the end while the text after it is. A selection stays only around the same text.
+    TextPlace in(const QString& before, const QString& after) const;
+};
 
 // True for a key that changes an edit's text (a printable character, Backspace, Delete,
 // cut, paste, undo, redo).
@@ -69,11 +95,12 @@ public:
     // inserts). Runs guarded: a failing Edit shows its error and answers false.
     bool ensureEditing();
     // ensureEditing() for a key about to change `line`: Edit re-reads the row and reloads
-    // the line; when its text is what it was, the cursor and selection are put back so that
-    // the key applies where it was pressed.
+    // the line; the cursor and selection are put back at the same place of the text (see
+    // TextPlace), so that the key applies where the user put the cursor.
     bool ensureEditingKeepingCursor(QLineEdit* line);
-    // An input-method event that brings text while the dataset cannot go into edit.
-    bool refusesInput(const QInputMethodEvent* e);
+    // The same for any box: `text` reads its text, `place` and `restore` its cursor.
+    bool ensureEditingKeeping(const std::function<QString()>& text, const std::function<TextPlace()>& place,
+                              const std::function<void(const TextPlace&)>& restore);
     // A change of `changed` (nullptr: the whole row) concerns the control: its own field,
     // the whole row, or anything while its dataset is closed.
     bool concerns(const data::Field* changed) const;

@@ -303,8 +303,7 @@ void TstDataEditing::keyViolationKeepsInsert() {
     t->FieldByName("Name")->SetAsString("Abbott, Helen");
     t->FieldByName("City")->SetAsString("Boston");
     QCOMPARE(errorOf<data::EngineError>([&] { t->Post(); }),
-             QString("Key violation. Another row already has the same Name: enter another value, or press "
-                     "Esc to abandon the change"));
+             QString("Key violation. Another row already has the same Name: enter another value"));
     QCOMPARE(kindOf([&] { t->Post(); }), data::ErrorKind::KeyViolation);
     QCOMPARE(t->State(), DataSetState::Insert);
     QCOMPARE(t->FieldByName("City")->AsString(), QString("Boston"));
@@ -315,8 +314,7 @@ void TstDataEditing::keyViolationKeepsInsert() {
     t->Edit();
     t->FieldByName("Name")->SetAsString("Abbott, Helen");
     QCOMPARE(errorOf<data::EngineError>([&] { t->Post(); }),
-             QString("Key violation. Another row already has the same Name: enter another value, or press "
-                     "Esc to abandon the change"));
+             QString("Key violation. Another row already has the same Name: enter another value"));
     QCOMPARE(t->State(), DataSetState::Edit);
     QCOMPARE(name(*t), QString("Abbott, Helen"));
 }

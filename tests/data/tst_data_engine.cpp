@@ -244,8 +244,7 @@ void TstDataEngine::keyViolationText() {
     data::Database& d = data::Database::forAlias(alias);
     QSqlQuery& q = d.prepared("INSERT INTO \"Staff\" (\"Name\") VALUES (?)");
     QCOMPARE(errorOf<data::EngineError>([&] { d.exec(q, {"Abbott, Helen"}); }),
-             QString("Key violation. Another row already has the same Name: enter another value, or press "
-                     "Esc to abandon the change"));
+             QString("Key violation. Another row already has the same Name: enter another value"));
     QCOMPARE(kindOf([&] { d.exec(q, {"Abbott, Helen"}, "adding a row"); }), data::ErrorKind::KeyViolation);
     QCOMPARE(kindOf([&] { d.run("INSERT INTO \"Staff\" (\"Name\") VALUES (?)", {"Abbott, Helen"}); }),
              data::ErrorKind::KeyViolation);

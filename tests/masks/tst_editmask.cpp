@@ -43,6 +43,8 @@ private slots:
     void noMaskPassesTextThrough();
     void lineEditTyping_data();
     void lineEditTyping();
+    void clickPlace_data();
+    void clickPlace();
 };
 
 void TestEditMask::parts_data() {
@@ -400,6 +402,31 @@ void TestEditMask::lineEditTyping() {
     QCOMPARE(edit.hasAcceptableInput(), complete);
     // A stored value shown again gives the same box text.
     QCOMPARE(m.displayText(stored), display);
+}
+
+// A click past the typed text lands on the first blank after it; within it, where it is.
+void TestEditMask::clickPlace_data() {
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("place");
+    QTest::newRow("empty, past the blanks") << Phone << "(___)___-____" << 13 << 1;
+    QTest::newRow("empty, on the first literal") << Phone << "(___)___-____" << 0 << 0;
+    QTest::newRow("part typed, past it") << Phone << "(410)555-____" << 11 << 9;
+    QTest::newRow("part typed, on the first blank") << Phone << "(410)555-____" << 9 << 9;
+    QTest::newRow("part typed, within it") << Phone << "(410)555-____" << 2 << 2;
+    QTest::newRow("a gap left within the typed text") << Phone << "(4_0)555-____" << 12 << 9;
+    QTest::newRow("full") << Phone << "(410)555-1234" << 13 << 13;
+    QTest::newRow("date, empty") << "!99/99/00;1;_"
+                                 << "__/__/__" << 6 << 0;
+}
+
+void TestEditMask::clickPlace() {
+    QFETCH(QString, mask);
+    QFETCH(QString, display);
+    QFETCH(int, clicked);
+    QFETCH(int, place);
+    QCOMPARE(EditMask(mask).clickPlace(display, clicked), place);
 }
 
 QTEST_MAIN(TestEditMask)

@@ -1,4 +1,5 @@
 // The date and time formats, separators and clock: from a locale, and replaced by tests.
+#include "data/clock.h"
 #include "data/editmask.h"
 #include "data/formatsettings.h"
 #include "tests/support/testdb.h"
@@ -57,7 +58,6 @@ void TestFormatSettings::fromLocale() {
     QCOMPARE(s.dateSeparator, dateSep);
     QCOMPARE(s.timeSeparator, timeSep);
     QCOMPARE(s.decimalSeparator, decimal);
-    QVERIFY(bool(s.now));
 }
 
 void TestFormatSettings::systemLocaleIsTheDefault() {
@@ -72,9 +72,9 @@ void TestFormatSettings::systemLocaleIsTheDefault() {
 }
 
 void TestFormatSettings::defaultClockIsTheRealClock() {
-    const data::FormatSettings s = data::FormatSettings::fromSystemLocale();
+    data::Clock::setInstance(nullptr);
     const QDateTime before = QDateTime::currentDateTime();
-    const QDateTime now = s.now();
+    const QDateTime now = data::Clock::currentDateTime();
     const QDateTime after = QDateTime::currentDateTime();
     QVERIFY(before <= now && now <= after);
 }
@@ -110,7 +110,7 @@ void TestFormatSettings::texts() {
     data::FormatSettings s;
     s.shortDateFormat = shortDate;
     s.longTimeFormat = longTime;
-    s.now = [now] { return now; };
+    testsupport::setFixedNow(now);
     QCOMPARE(s.todayShortDate(), date);
     QCOMPARE(s.nowLongTime(), time);
 }
@@ -123,7 +123,7 @@ void TestFormatSettings::fixedFormatsForTests() {
     QCOMPARE(s.dateSeparator, QChar('/'));
     QCOMPARE(s.timeSeparator, QChar(':'));
     QCOMPARE(s.decimalSeparator, QChar('.'));
-    QCOMPARE(s.now(), QDateTime(QDate(2026, 3, 11), QTime(14, 5, 9)));
+    QCOMPARE(data::Clock::currentDateTime(), QDateTime(QDate(2026, 3, 11), QTime(14, 5, 9)));
     QCOMPARE(s.todayShortDate(), QString("3/11/26"));
     QCOMPARE(s.nowLongTime(), QString("2:05:09 PM"));
 }

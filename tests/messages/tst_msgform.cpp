@@ -92,8 +92,7 @@ class TestMsgForm : public QObject {
         windows->next.destination = reports::Destination::File;
         windows->next.fileName = file;
         click(form->child<QWidget>("Button1"));
-        // The PDF's text holds the font's ligatures ("ﬀ" in "Staff"): compared by letters.
-        return reporttest::pdfText(file).normalized(QString::NormalizationForm_KC);
+        return reporttest::pdfText(file);
     }
 
 private slots:
@@ -598,6 +597,23 @@ private slots:
         const QString none = report();
         QVERIFY2(none.contains("No messages."), qPrintable(none));
         QVERIFY(!none.contains("Caller"));
+    }
+
+    // Values as long as their fields print whole, each on one line of its cell.
+    void fullLengthValuesPrintWhole() {
+        const QVariantMap full = {{"Company", "Consolidated Widget Holdings X"},
+                                  {"Message Type", "Please call back tomorrow"},
+                                  {"Phone", "(555)555-1234"}};
+        QCOMPARE(full.value("Company").toString().size(), 30);
+        QCOMPARE(full.value("Message Type").toString().size(), 25);
+        addMessage("Vanderbilt-Montgomery, Al", "Worthington-Smythe, Barth", full);
+        show();
+        const QString text = report();
+        for (const QString& v :
+             {QString("Vanderbilt-Montgomery, Al"), QString("Worthington-Smythe, Barth").left(25),
+              full.value("Company").toString(), full.value("Message Type").toString()})
+            QVERIFY2(text.contains(v), qPrintable(v + " not whole in:\n" + text));
+        QVERIFY(!text.contains(QChar(0x2026)));
     }
 
     // A long comment with line breaks is printed whole, wrapped in its block.

@@ -368,7 +368,10 @@ private slots:
                         "Legal");
         if (fieldName == "EMail") typeInto(desk->edit("EditEMail"), value);
         if (fieldName == "Password") desk->typePassword(value);
-        desk->save(ModalResult::Yes, ".+");
+        // the advice names nothing this window lacks
+        desk->save(ModalResult::Yes,
+                   QString("Key violation. Another row already has the same %1: enter another value.")
+                       .arg(fieldName));
         QCOMPARE(desk->table1().State(), DataSetState::Insert);
         QCOMPARE(desk->form->field("Table1" + fieldName).Text(), value);
         QCOMPARE(desk->staffCount(), 3);

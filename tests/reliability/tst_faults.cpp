@@ -61,10 +61,11 @@ private slots:
 void TstFaults::textsAreCutBetweenCharacters_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    // the limit counts characters as the engine does: the emoji is one, like a letter
     const QString a24(24, 'a');
-    QTest::newRow("character across the limit") << a24 + smile + "b" << a24;
-    QTest::newRow("character just inside") << QString(23, 'a') + smile + "b" << QString(23, 'a') + smile;
-    QTest::newRow("characters only") << smile.repeated(13) << smile.repeated(12);
+    QTest::newRow("character in the last place") << a24 + smile + "b" << a24 + smile;
+    QTest::newRow("character past the limit") << a24 + "b" + smile << a24 + "b";
+    QTest::newRow("characters only") << smile.repeated(26) << smile.repeated(25);
 }
 
 void TstFaults::textsAreCutBetweenCharacters() {
@@ -102,15 +103,18 @@ void TstFaults::lineEditLimitKeepsWholeCharacters() {
     edit.setFocus();
     edit.selectAll();
     QTest::keyClicks(&edit, QString(24, 'b'));
-    // an emoji arrives as one key's text of two units; one place is left
+    // an emoji arrives as one key's text of two units; one place is left, and it takes it
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, smile);
     QApplication::sendEvent(&edit, &press);
-    QCOMPARE(edit.text(), QString(24, 'b'));
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "c");
-    QApplication::sendEvent(&edit, &paste);
-    QCOMPARE(edit.text(), QString(24, 'b') + "c");
+    QCOMPARE(edit.text(), QString(24, 'b') + smile);
+    // full: neither a letter nor another emoji gets in, not even half of it
+    for (const QString& more : {QString("c"), smile}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, more);
+        QApplication::sendEvent(&edit, &key);
+        QCOMPARE(edit.text(), QString(24, 'b') + smile);
+    }
     t->Post();
-    QCOMPARE(db.scalar("SELECT Name FROM Staff").toString(), QString(24, 'b') + "c");
+    QCOMPARE(db.scalar("SELECT Name FROM Staff").toString(), QString(24, 'b') + smile);
 }
 
 void TstFaults::unstorableCharactersAreRefused_data() {
@@ -138,9 +142,7 @@ void TstFaults::unstorableCharactersAreRefused() {
     t->FieldByName("Name")->SetAsString("Abbott, Helen");
     t->FieldByName("Emp_Num")->SetAsString("7");
     const QString message = errorOf([&] { t->FieldByName(field)->SetAsString(text); });
-    QCOMPARE(message,
-             QString("Field '%1' cannot store %2 of the text. Remove it, or press Esc to abandon the change")
-                 .arg(field, named));
+    QCOMPARE(message, QString("Field '%1' cannot store %2 of the text. Remove it").arg(field, named));
     QCOMPARE(kindOf([&] { t->FieldByName(field)->SetAsString(text); }), ErrorKind::InvalidValue);
     // the row stays pending with what it held, and posts once the text is put right
     QCOMPARE(t->State(), DataSetState::Insert);
@@ -407,12 +409,12 @@ void TstFaults::keyViolationNamesTheField() {
     t->FieldByName("Emp_Num")->SetAsString("8");
     QCOMPARE(errorOf([&] { t->Post(); }),
              QString("Key violation. Another row already has the same Name: enter "
-                     "another value, or press Esc to abandon the change"));
+                     "another value"));
     t->FieldByName("Name")->SetAsString("Baker, Tom");
     t->FieldByName("Emp_Num")->SetAsString("7");
     QCOMPARE(errorOf([&] { t->Post(); }),
              QString("Key violation. Another row already has the same Emp_Num: enter "
-                     "another value, or press Esc to abandon the change"));
+                     "another value"));
     QCOMPARE(kindOf([&] { t->Post(); }), ErrorKind::KeyViolation);
     QCOMPARE(t->State(), DataSetState::Insert);
 }

@@ -53,7 +53,8 @@ QString pdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral(QUORVALE_PDFTOTEXT), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // Ligatures ("ﬃ") read back as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 } // namespace reporttest

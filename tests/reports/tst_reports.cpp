@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "apptest.h"
 #include "controls/application.h"
+#include "data/formatsettings.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "reports/connection.h"
@@ -131,6 +132,20 @@ private slots:
         QVERIFY(text.contains(QStringLiteral(": %1").arg(present.size())));
     }
 
+    // The print date and time are the program's clock in the formats every window fills in.
+    void printedWithTheProgramsClockAndFormats() {
+        db().addStaff("Inman, Ida", {{"Status", "IN"}});
+        session->createWindows();
+        data::FormatSettings formats = data::formatSettings();
+        formats.shortDateFormat = "yyyy-MM-dd";
+        formats.longTimeFormat = "HH:mm:ss";
+        data::setFormatSettings(formats);
+        testsupport::setFixedNow(QDateTime(QDate(2027, 1, 2), QTime(18, 7, 6)));
+        const QString text = runToPdf("EmployeesIN1");
+        testsupport::useFixedFormats();
+        QVERIFY2(text.contains("Printed 2027-01-02 18:07:06"), qPrintable(text));
+    }
+
     // The department report groups by department in the query's order, with counts.
     void departmentReportGroups() {
         db().addStaff("Zeta, Zed", {{"Department", "Admin"}});
@@ -239,6 +254,26 @@ private slots:
                           controls::ModalResult::OK);
         controls::runGuarded([&] { p.Execute(); });
         QVERIFY(windows->shown.isEmpty());
+    }
+
+    // A heading wider than its column wraps within it, as values do; nothing is cut.
+    void longHeadingWrapsInItsColumn() {
+        db().addStaff("Inman, Ida", {{"Status", "IN"}});
+        session->createWindows();
+        reports::Project p("RvProjectTest");
+        p.SetProjectFile(writeProject(
+            "t.rav",
+            simpleProject(
+                "RvQueryConnection2",
+                "Name | Name | 40\nDepartment | Department | 40\nStatus | Present in the office | 8")));
+        windows->next.destination = Destination::File;
+        windows->next.fileName = pdfPath();
+        p.Execute();
+        const QString text = reporttest::pdfText(pdfPath());
+        for (const char* word : {"Present", "in the", "office", "Inman, Ida"})
+            QVERIFY2(text.contains(word), qPrintable(text));
+        QVERIFY(!text.contains("Present in the office"));
+        QVERIFY(!text.contains(QChar(0x2026)));
     }
 
     // Names are found without regard to case.
@@ -399,6 +434,10 @@ private slots:
             << "Quorvale report project 1\n[report]\nconnection = RvQueryConnection2\nstyle = block\n"
                "[columns]\nName | Name | 120\n"
             << "a block cell is at most 100 wide (Name)";
+        QTest::newRow("columns wider than the page")
+            << simpleProject("RvQueryConnection2",
+                             "Name | Name | 40\nDepartment | Department | 40\nDestination | Destination | 40")
+            << "(line 12): the columns up to \"Destination\" need ";
         QTest::newRow("unknown field") << simpleProject("RvQueryConnection2", "Name\nShoe_Size")
                                        << "names the field \"Shoe_Size\", which the data connection "
                                           "\"RvQueryConnection2\" does not have";

@@ -1,6 +1,7 @@
 #include "tests/support/testdb.h"
 
 #include "admin/schema_admin.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/formatsettings.h"
 
@@ -78,9 +79,18 @@ private:
 
 QDateTime defaultNow() { return QDateTime(QDate(2026, 3, 11), QTime(14, 5, 9)); }
 
-QDateTime& clockValue() {
-    static QDateTime now = defaultNow();
-    return now;
+// The tests' one clock: it says what it was set to, until set again.
+class TestClock : public data::Clock {
+public:
+    QDateTime at = defaultNow();
+
+protected:
+    QDateTime now() const override { return at; }
+};
+
+const std::shared_ptr<TestClock>& testClock() {
+    static const std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    return clock;
 }
 
 } // namespace
@@ -308,17 +318,15 @@ void useFixedFormats() {
     s.dateSeparator = '/';
     s.timeSeparator = ':';
     s.decimalSeparator = '.';
-    clockValue() = defaultNow();
-    s.now = [] { return clockValue(); };
+    setFixedNow(defaultNow());
     data::setFormatSettings(s);
 }
 
 void setFixedNow(const QDateTime& now) {
-    clockValue() = now;
-    // Only the clock changes: formats a test has set stay.
-    data::formatSettings().now = [] { return clockValue(); };
+    testClock()->at = now;
+    data::Clock::setInstance(testClock());
 }
 
-QDateTime fixedNow() { return clockValue(); }
+QDateTime fixedNow() { return testClock()->at; }
 
 } // namespace testsupport

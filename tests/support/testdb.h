@@ -110,7 +110,7 @@ void useFixedFormats();
 // The settings of QUORVALE_TEST_PSQL (host, port, user, password, dbname) as key -> value;
 // empty when the variable is not set.
 QVariantMap postgresTestSettings();
-// Sets the fixed clock and makes it the clock in use; the formats in use stay.
+// Sets the tests' clock and puts it in place of the program's clock; the formats in use stay.
 void setFixedNow(const QDateTime& now);
 QDateTime fixedNow();
 

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,9 +42,34 @@ void type(const QString& text) {
     }
 }
 
+void keyText(const QString& text) {
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY2(w, "no widget has the focus");
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
 void typeInto(QWidget* box, const QString& keys) {
     box->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(QApplication::focusWidget(), keys);
+}
+
+int firstShownPlace(QLineEdit* line) {
+    line->grab(); // lays the text out as painted
+    return line->cursorPositionAt(QPoint(5, line->height() / 2));
+}
+
+void clickAtPlace(QLineEdit* line, int position) {
+    line->grab();
+    // the middle of the pixels that put the cursor there
+    const int y = line->height() / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < line->width(); ++x)
+        if (line->cursorPositionAt(QPoint(x, y)) == position) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    QVERIFY2(first >= 0, qPrintable(QString("no place %1 in %2").arg(position).arg(line->objectName())));
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint((first + last) / 2, y));
 }
 
 bool pickFromList(QComboBox* combo, const QString& text) {

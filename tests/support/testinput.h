@@ -8,6 +8,7 @@
 #include <Qt>
 
 class QComboBox;
+class QLineEdit;
 class QWidget;
 
 namespace controls {
@@ -29,8 +30,17 @@ void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // One key per character, each to the widget that has the focus at that moment (a grid's cell
 // editor opens on the first).
 void type(const QString& text);
+// One key bringing `text` to whatever has the focus (an emoji comes as one key with both of
+// its UTF-16 halves, as the window system hands it over).
+void keyText(const QString& text);
 // Puts the focus into a box as Tab does (its text selected) and types.
 void typeInto(QWidget* box, const QString& keys);
+
+// The place in a line's text of the first character it shows at its left edge (0: the text
+// is shown from its start).
+int firstShownPlace(QLineEdit* line);
+// A mouse click on the place `position` of a line's text, as the line lays it out now.
+void clickAtPlace(QLineEdit* line, int position);
 
 // Gives a look-up the focus as a click does, opens its list and clicks the row showing
 // `text`; false when the list did not open or has no such row. The window is made active

@@ -3,6 +3,7 @@
 #include "controls/db/dbcontrols.h"
 #include "controls/form.h"
 #include "controls/printersetup.h"
+#include "reports/components.h"
 #include <QTest>
 
 namespace testsupport {
@@ -135,6 +136,7 @@ UiTestEnv::UiTestEnv()
       oldTitle_(controls::applicationTitle()) {
     controls::setApplicationTitle(QStringLiteral("The Quorvale"));
     controls::registerDataControls();
+    reports::registerComponentClasses();
     controls::setPrompter(prompter_);
     controls::setWindowShower(shower_);
     controls::setPrinterDialogRunner([this](QPrinter&) {

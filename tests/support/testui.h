@@ -81,8 +81,8 @@ private:
 };
 
 // Installs a ScriptedPrompter and a NonBlockingShower, sets the title "The Quorvale",
-// registers the data-aware controls and answers the printer set-up dialog (Cancel unless
-// told otherwise); the destructor puts the defaults back.
+// registers the data-aware controls and the report components (as start-up does) and answers the printer
+// set-up dialog (Cancel unless told otherwise); the destructor puts the defaults back.
 class UiTestEnv {
 public:
     UiTestEnv();
