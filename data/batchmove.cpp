@@ -1,16 +1,13 @@
 // The batch move: a streamed read of the source, one transaction of prepared writes on the
 // destination, and a row that cannot be stored skipped without losing the others.
 #include "batchmove.h"
+#include "batchsource.h"
 #include "database.h"
 #include "table.h"
 #include <QDateTime>
 #include <QLocale>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
-#include <optional>
 
 namespace data {
 
@@ -20,65 +17,6 @@ QString errorText(const QSqlError& e) {
     const QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return t.trimmed();
 }
-
-// The source's own connection, closed and removed when the move ends.
-class SourceConnection {
-public:
-    SourceConnection(const QString& databaseName) {
-        name_ = QStringLiteral("quorvale:batchmove:%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        std::optional<AliasConfig> alias;
-        try {
-            alias = AliasConfig::load(databaseName);
-        } catch (const EngineError&) {
-            // not an alias of ours: an ODBC data source name
-        }
-        QSqlDatabase c;
-        if (alias && (alias->driver.isEmpty() || alias->driver == "SQLITE" || alias->driver == "QSQLITE")) {
-            c = QSqlDatabase::addDatabase("QSQLITE", name_);
-            c.setDatabaseName(alias->path);
-            // read only: the move never changes its source, nor creates a missing file
-            c.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
-        } else if (alias && alias->driver != "ODBC" && alias->driver != "QODBC") {
-            c = QSqlDatabase::addDatabase("QPSQL", name_);
-            c.setHostName(alias->host);
-            if (alias->port) c.setPort(alias->port);
-            c.setDatabaseName(alias->database);
-            c.setUserName(alias->user);
-            c.setPassword(alias->password);
-        } else {
-            c = QSqlDatabase::addDatabase("QODBC", name_);
-            c.setDatabaseName(alias ? alias->dsn : databaseName);
-            if (alias) {
-                c.setUserName(alias->user);
-                c.setPassword(alias->password);
-            }
-        }
-        if (!c.isValid())
-            fail(QStringLiteral("The database driver for %1 is not installed").arg(databaseName),
-                 ErrorKind::DriverMissing);
-        if (!c.open()) {
-            const QString text = errorText(c.lastError());
-            c = QSqlDatabase();
-            fail(QStringLiteral("Cannot open the source database %1: %2").arg(databaseName, text),
-                 ErrorKind::CannotOpen);
-        }
-    }
-    ~SourceConnection() {
-        {
-            QSqlDatabase c = QSqlDatabase::database(name_, false);
-            c.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QSqlDatabase connection() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    [[noreturn]] void fail(const QString& message, ErrorKind kind) {
-        QSqlDatabase::removeDatabase(name_);
-        throw EngineError(message, kind);
-    }
-    QString name_;
-};
 
 // The destination table, and what differs between its engines for the move.
 struct Target {
@@ -256,13 +194,8 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
     dest.readUniqueIndexes();
 
     // The source: opened here, read forward a row at a time, closed whatever happens.
-    SourceConnection source(source_->DatabaseName());
-    QSqlQuery rows(source.connection());
-    rows.setForwardOnly(true);
-    const QString sourceTable =
-        source.connection().driver()->escapeIdentifier(source_->TableName(), QSqlDriver::TableName);
-    if (!rows.exec("SELECT * FROM " + sourceTable)) throw EngineError(errorText(rows.lastError()));
-    const int paired = std::min<int>(rows.record().count(), dest.columns.size());
+    BatchSource rows(source_->DatabaseName(), source_->TableName());
+    const int paired = std::min<int>(rows.columnCount(), dest.columns.size());
 
     // The statements, prepared once: an update of the paired columns by key, an insert of
     // the paired columns with the source's key, and one without a key for rows that have none.
@@ -300,12 +233,9 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
         ++skipped_;
         if (problems_.size() < problemLimit_) problems_.push_back(std::move(problem));
     };
-    while (rows.next()) {
+    QVariantList sourceValues;
+    while (rows.next(sourceValues, paired)) {
         ++read_;
-        QVariantList sourceValues;
-        sourceValues.reserve(paired);
-        for (int c = 0; c < paired; ++c)
-            sourceValues << rows.value(c);
         int bad = -1;
         for (int c = 0; c < paired && bad < 0; ++c)
             if (!convert(sourceValues[c], dest.columns[c], values[c])) bad = c;
@@ -367,8 +297,6 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
             break;
         }
     }
-    if (!cancelled_ && rows.lastError().isValid()) throw EngineError(errorText(rows.lastError()));
-    rows.finish();
     if (cancelled_) {
         appended_ = updated_ = skipped_ = 0;
         problems_.clear();
