@@ -398,6 +398,7 @@ void Database::ensureConnected() {
     if (depth_ > 0) throw EngineError(lostText, ErrorKind::ConnectionLost);
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
+    d->postgresPrepared.clear();
     for (const QString& name : std::as_const(d->idleSnapshots)) {
         {
             QSqlDatabase s = QSqlDatabase::database(name, false);
@@ -423,7 +424,7 @@ void Database::ensureConnected() {
 // they hold, as text: Qt's driver would send them as UTC with a time zone, which a column
 // without one takes in the server's zone. A text holding NUL would end the statement that
 // Qt's driver writes the values into.
-static QVariant storable(const QVariant& v, Engine engine) {
+QVariant storable(const QVariant& v, Engine engine) {
     if (engine != Engine::Postgres || v.isNull()) return v;
     if (v.metaType().id() == QMetaType::QDateTime) {
         QDateTime dt = v.toDateTime();
