@@ -58,6 +58,8 @@ struct Database::Impl {
 // The engine's error as the desk reads it ("Key violation.", the busy note, else its text),
 // with its kind.
 EngineError engineError(const QSqlError& e, Engine engine);
+// The libpq connection (PGconn*) under a connection of Qt's PostgreSQL driver, or nullptr.
+void* postgresHandle(const QSqlDatabase& c);
 // A value as the engine stores it (PostgreSQL: date-times as local text; a text holding NUL
 // refused with InvalidValue).
 QVariant storable(const QVariant& v, Engine engine);

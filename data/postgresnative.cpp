@@ -3,7 +3,6 @@
 // reached through the library Qt's driver has loaded; without it, runWrite() is run().
 #include "database_p.h"
 #include <QDateTime>
-#include <QSqlDriver>
 #include <dlfcn.h>
 #include <optional>
 #include <type_traits>
@@ -80,15 +79,6 @@ struct Result {
     }
 };
 
-// The connection's libpq handle, or nullptr.
-void* handleOf(const QSqlDatabase& c) {
-    if (!c.isValid() || !c.driver()) return nullptr;
-    const QVariant h = c.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<void* const*>(h.constData());
-}
-
 // A value as text in the server's input form; null stays null.
 std::optional<QByteArray> text(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
@@ -132,7 +122,7 @@ int Database::runWrite(const QString& sql, const QVariantList& values, const Row
     const Libpq& pq = Libpq::get();
     if (d->engine != Engine::Postgres || !pq.usable()) return run(sql, values, onRow);
     ensureConnected();
-    void* conn = handleOf(connection());
+    void* conn = postgresHandle(connection());
     if (!conn) return run(sql, values, onRow);
     auto fail = [&](void* r) -> EngineError {
         const char* code = r ? pq.errorField(r, sqlstateField) : nullptr;
