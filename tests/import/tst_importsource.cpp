@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 using controls::ModalResult;
@@ -138,11 +140,9 @@ class TestImportSource : public QObject {
             QSqlDatabase::removeDatabase("importsource:pg");
             return "LegacyPg";
         }
-        // the program's own database, the source the injection reached
-        db->exec("CREATE TABLE Secret (Employee_No INTEGER, Name VARCHAR(50), Emp_Num VARCHAR(50))");
-        db->exec("INSERT INTO Secret VALUES (666, 'Secret, Agent', '6666')");
-        db->exec("CREATE TABLE Canary (Alive INTEGER)");
-        db->exec("INSERT INTO Canary VALUES (1)");
+        // the program's own database, where a statement run from the box would do most harm
+        for (int i = 2; i < quoted.size(); ++i)
+            db->native(quoted[i]);
         return "Corvane2003";
     }
     // The source's tables still there, with their rows.
@@ -336,6 +336,46 @@ private slots:
         QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
         QCOMPARE(db->scalar("SELECT Emp_Num FROM Staff WHERE Name = ?", {"Jones, Ada"}).toString(),
                  QString("8001"));
+    }
+
+    // A reader that ends halfway (its driver failing) is an error the user reads; the
+    // program stays up and keeps nothing of the move.
+    void aReaderThatEndsHalfwayIsAnError() {
+        const QString source = makeSource("odbc sqlite");
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "importsource:sqlite");
+            c.setDatabaseName(odbcSqliteFile());
+            c.open();
+            run(c, "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                   "INSERT INTO Staff SELECT i, 'Person ' || i || ', ' || hex(randomblob(20)), i FROM n");
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("importsource:sqlite");
+        const auto before = allStaff();
+        TImportForm::setProgressDelay(0);
+        form->BatchMove1.SetProgressInterval(100);
+        // at the first sign of progress, the reader is killed as a crashing driver ends it
+        QTimer::singleShot(0, [] {
+            const QString me = QString::number(QCoreApplication::applicationPid());
+            for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+                QFile stat("/proc/" + pid + "/stat");
+                if (!stat.open(QIODevice::ReadOnly)) continue;
+                const QString text = QString::fromUtf8(stat.readAll());
+                const QStringList after = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                if (text.contains("(quorvale-source") && after.value(1) == me) ::kill(pid.toInt(), SIGKILL);
+            }
+        });
+        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        ui->prompter().expectMatching(
+            QRegularExpression("The ODBC driver of the source database LegacyOdbc failed while reading it, "
+                               "and it ended abnormally.*"),
+            MsgDlgType::Error, MsgButtons::OK, ModalResult::OK);
+        name(source, "Staff");
+        press();
+        form->BatchMove1.SetProgressInterval(500);
+        TImportForm::setProgressDelay(700);
+        QCOMPARE(allStaff(), before);
+        QVERIFY(form->isVisible());
     }
 
     // An empty source name is told at once: no question, no trip to a driver.
