@@ -14,6 +14,8 @@ public:
     // Opens the source and starts reading the table; raises EngineError when either fails.
     BatchSource(const QString& databaseName, const QString& tableName);
     ~BatchSource();
+    // Raises EngineError for a database name that names nothing (empty or blank).
+    static void checkDatabaseName(const QString& databaseName);
     BatchSource(const BatchSource&) = delete;
     BatchSource& operator=(const BatchSource&) = delete;
 
@@ -23,8 +25,9 @@ public:
     // raises EngineError.
     bool next(QVariantList& row, int columns);
 
+    struct Private; // the kind of source
+
 private:
-    struct Private;
     std::unique_ptr<Private> d;
 };
 

@@ -1,6 +1,7 @@
 #include "records/importform.h"
 
 #include "controls/dialogs.h"
+#include "data/batchsource.h"
 #include "data/field.h"
 #include "data/table.h"
 #include <QApplication>
@@ -160,6 +161,8 @@ QString TImportForm::summary(const data::BatchMove& move) {
 
 void TImportForm::Button1Click() {
     using namespace controls;
+    // nothing to ask about before there is a source to name
+    data::BatchSource::checkDatabaseName(child<QLineEdit>(QStringLiteral("Edit1"))->text());
     if (MessageDlg(QStringLiteral("Import Employee Records from the Source Database?"),
                    MsgDlgType::Confirmation, MsgButtons::YesNoCancel) != ModalResult::Yes)
         return;

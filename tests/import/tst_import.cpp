@@ -490,10 +490,11 @@ private slots:
                                         << "Cannot open the source database NoSuchPlace: .+";
         QTest::newRow("missing table") << "Legacy"
                                        << "Staffers"
-                                       << ".*no such table: Staffers.*";
-        QTest::newRow("missing odbc table") << "LegacyOdbc"
-                                            << "Staffers"
-                                            << ".*no such table: Staffers.*";
+                                       << "The source database \"Legacy\" has no table \"Staffers\".";
+        QTest::newRow("missing odbc table")
+            << "LegacyOdbc"
+            << "Staffers"
+            << "The source database \"LegacyOdbc\" has no table \"Staffers\".";
     }
     void anUnknownSourceOrTableImportsNothing() {
         QFETCH(QString, database);
