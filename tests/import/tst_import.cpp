@@ -653,12 +653,18 @@ private slots:
 
     // A text stored with bytes that are not UTF-8 (here half of an emoji, as an earlier import
     // left it) is no text to store: its row is skipped and told.
+    void textsThatAreNotUtf8SkipTheirRow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite alias") << "sqlite alias";
+        QTest::newRow("odbc sqlite") << "odbc sqlite";
+    }
     void textsThatAreNotUtf8SkipTheirRow() {
-        auto s = makeSource("sqlite alias");
+        QFETCH(QString, kind);
+        auto s = makeSource(kind);
         fillThree(*s);
         s->exec("UPDATE Staff SET Name = CAST(X'4272656E6E616E2C204D617274696EEDA0BD' AS TEXT) WHERE "
                 "Employee_No = 102");
-        name("Legacy", "Staff");
+        name(s->databaseName(), "Staff");
         const QString text = importAny();
         QVERIFY2(text.startsWith(counts(2, 0, 1) + "\n\nSkipped rows:\nRow 2 (Brennan, Martin"),
                  qPrintable(text));
