@@ -59,12 +59,14 @@ struct Target {
         if (!query.exec(sql)) throw db.failure(query.lastError());
     }
 
+    // A column's position by its name, -1 when there is none.
+    int position(const QString& column) const {
+        for (int i = 0; i < columns.size(); ++i)
+            if (!column.isEmpty() && columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+
     void readUniqueIndexes() {
-        auto position = [&](const QString& column) {
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return i;
-            return -1;
-        };
         // where the engine gives no catalogue of indexes, a refused row names no field
         for (const QStringList& index : db.uniqueIndexes(table)) {
             QVector<int> cols;
@@ -396,11 +398,7 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
     dest.quotedTable = db.dialect().quote(dest.table);
     dest.columns = db.columnInfo(dest.table);
     const QString key = db.primaryKey(dest.table);
-    auto position = [&](const QString& column) {
-        for (int i = 0; i < dest.columns.size(); ++i)
-            if (!column.isEmpty() && dest.columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    };
+    auto position = [&](const QString& column) { return dest.position(column); };
     dest.keyColumn = position(key);
     dest.readUniqueIndexes();
 
