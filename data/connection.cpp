@@ -137,6 +137,10 @@ Database::Database(AliasConfig cfg) : d(std::make_unique<Impl>()), config_(std::
         c.setDatabaseName(config_.database);
         c.setUserName(config_.user);
         c.setPassword(config_.password);
+        // A desk that waits for a row another desk (or an import) holds gives up after the
+        // same 5 s as SQLite's busy timeout, and says the database is busy. The snapshot
+        // connections are clones and a reconnect reopens it: both keep the option.
+        c.setConnectOptions("options='-c lock_timeout=5000'");
         break;
     case Engine::Odbc:
         c = QSqlDatabase::addDatabase("QODBC", d->connName);
@@ -338,17 +342,22 @@ EngineError engineError(const QSqlError& e, Engine engine) {
     bool keyViolation = false;
     bool busy = false;
     bool full = false;
+    bool badValue = false; // the row's value itself: too big, of the wrong type, refused by a column's rule
     switch (engine) {
     case Engine::Sqlite:
         keyViolation = code == "2067" || code == "1555" || text.contains("UNIQUE constraint failed");
         busy = code == "5" || code == "517" || code == "261" || code == "6" ||
                text.contains("database is locked");
         full = code == "13";
+        // too big, datatype mismatch, NOT NULL, CHECK, a STRICT column's type
+        badValue = code == "18" || code == "20" || code == "1299" || code == "275" || code == "3091";
         break;
     case Engine::Postgres:
         keyViolation = code == "23505";
         busy = code == "40001" || code == "40P01" || code == "55P03";
         full = code == "53100";
+        // a data exception (class 22), NOT NULL, CHECK
+        badValue = code.startsWith("22") || code == "23502" || code == "23514";
         // the server shut the session down, or the connection itself failed
         if (code.startsWith("57P0") || code.startsWith("08"))
             return EngineError(lostText, ErrorKind::ConnectionLost);
@@ -370,7 +379,7 @@ EngineError engineError(const QSqlError& e, Engine engine) {
         return EngineError("The database is busy: another desk is storing a change. Try again in a moment.",
                            ErrorKind::Busy);
     if (full) return EngineError(diskFullText);
-    return EngineError(text.trimmed());
+    return EngineError(text.trimmed(), badValue ? ErrorKind::InvalidValue : ErrorKind::Other);
 }
 
 EngineError Database::failure(const QSqlError& e) {

@@ -24,6 +24,7 @@ class SqliteDialect : public Dialect {
 public:
     QString beginWrite() const override { return "BEGIN IMMEDIATE"; }
     bool failureEndsTransaction() const override { return false; } // only the statement is undone
+    bool hasUpsert() const override { return true; }               // SQLite 3.24 and later
     QString nullSafeEqual(const QString& lhs, const QString& rhs) const override {
         return QString("%1 IS %2").arg(lhs, rhs);
     }
@@ -48,6 +49,9 @@ public:
         return QString("%1 IS NOT DISTINCT FROM %2").arg(lhs, rhs);
     }
     bool insertReturning() const override { return true; }
+    bool hasUpsert() const override { return true; }
+    // a row version that the statement made without replacing one has no deleting transaction
+    QString upsertAppended() const override { return "(xmax = 0)"; }
     QString autoIncrementColumn(const QString& q) const override { return q + " SERIAL PRIMARY KEY"; }
     QString keyCounterCatchUp(const QString& table, const QString& column) const override {
         auto literal = [](QString s) { return '\'' + s.replace('\'', "''") + '\''; };

@@ -21,6 +21,14 @@ struct FieldDef {
     bool readOnly = false;
 };
 
+// Text cut to at most size UTF-16 units, never between the two halves of a character
+// outside the basic plane (an emoji): half a character is no text any engine can store.
+QString cutText(const QString& text, int size);
+// The position of the first character no engine stores as written: NUL (it ends a
+// statement's text on PostgreSQL and a C string on SQLite) or half of a character outside
+// the basic plane. -1 when there is none.
+int unstorableAt(const QString& text);
+
 class Field {
 public:
     Field(DataSet* dataSet, FieldDef def, int index);
