@@ -338,6 +338,62 @@ private slots:
                  QString("8001"));
     }
 
+    // What the reader streams arrives as the source holds it: texts beyond ASCII, numbers,
+    // dates and NULLs, through the wide-character PostgreSQL driver and the SQLite one alike.
+    void valuesThroughTheReaderArriveIntact_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("odbc sqlite") << "odbc sqlite";
+        QTest::newRow("odbc postgres") << "odbc postgres";
+    }
+    void valuesThroughTheReaderArriveIntact() {
+        QFETCH(QString, kind);
+        if (kind == "odbc postgres" && pgSource.isEmpty())
+            QSKIP("an ODBC source on PostgreSQL: the PostgreSQL run");
+        const QString source = makeSource(kind);
+        const QString q = kind == "odbc sqlite" ? "" : "\"";
+        QStringList columns;
+        for (const char* c :
+             {"Employee_No INTEGER", "Name VARCHAR(50)", "Emp_Num DOUBLE PRECISION", "Password VARCHAR(8)",
+              "EMail VARCHAR(50)", "Social_Security VARCHAR(12)", "Address1 VARCHAR(50)",
+              "Address2 VARCHAR(50)", "City VARCHAR(50)", "State VARCHAR(2)", "ZipCode VARCHAR(12)",
+              "Phone VARCHAR(50)", "Department VARCHAR(50)", "Alternate VARCHAR(13)", "Fax VARCHAR(13)",
+              "DOB DATE"}) {
+            const QString c8 = QString::fromLatin1(c);
+            columns << q + c8.section(' ', 0, 0) + q + ' ' + c8.section(' ', 1);
+        }
+        const QString table = q + "People" + q;
+        const QStringList statements = {
+            "CREATE TABLE " + table + " (" + columns.join(", ") + ")",
+            "INSERT INTO " + table +
+                " VALUES (7, 'Ørsted, Zoë', 5001, 'pw', NULL, '', 'Nørregade 1', NULL, 'København', 'DK', "
+                "'1050', '+45 3312', 'Forsyningsværk', NULL, NULL, '1970-04-02')"};
+        {
+            QSqlDatabase c;
+            if (kind == "odbc sqlite") {
+                c = QSqlDatabase::addDatabase("QSQLITE", "importsource:fill");
+                c.setDatabaseName(odbcSqliteFile());
+                c.open();
+            } else {
+                c = pgConnection("importsource:fill", pgSource);
+            }
+            for (const QString& s : statements)
+                run(c, s);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("importsource:fill");
+        name(source, "People");
+        const QString text = importAny();
+        QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
+        const QVariantMap m = db->rows("SELECT * FROM Staff WHERE Employee_No = 7").value(0);
+        QCOMPARE(m.value("Name").toString(), QString("Ørsted, Zoë"));
+        QCOMPARE(m.value("Emp_Num").toDouble(), 5001.0);
+        QVERIFY(m.value("EMail").isNull());
+        QVERIFY(m.value("Social_Security").isNull());
+        QCOMPARE(m.value("City").toString(), QString("København"));
+        QCOMPARE(m.value("Department").toString(), QString("Forsyningsværk"));
+        QCOMPARE(m.value("DOB").toDateTime().date(), QDate(1970, 4, 2));
+    }
+
     // A reader that ends halfway (its driver failing) is an error the user reads; the
     // program stays up and keeps nothing of the move.
     void aReaderThatEndsHalfwayIsAnError() {
