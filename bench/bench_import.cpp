@@ -10,11 +10,15 @@
 // prepared statements in one transaction; the "Analysed" pair first lets the server analyse
 // a Staff of nine rows, so its statistics say the table is tiny while it grows.
 //
+// BM_ReadSource_* read the source alone (the layer's reader against sqlite3), to tell the
+// reading's share from the writing's.
+//
 // The source is made once under $TMPDIR/quorvale-bench; each run starts from a Staff made
 // by the admin tool's schema code. Every benchmark runs three times: the medians and the
 // spread are what to read.
 #include "admin/schema_admin.h"
 #include "data/batchmove.h"
+#include "data/batchsource.h"
 #include "data/database.h"
 #include "data/table.h"
 #include <QCoreApplication>
@@ -349,6 +353,28 @@ void BM_PgImportAnalysed_Layer(benchmark::State& state) { layerMove(state, {true
 void BM_PgImportAnalysed_Raw(benchmark::State& state) { rawPostgres(state, {true, true}, false); }
 #endif
 
+void BM_ReadSource_Layer(benchmark::State& state) {
+    for (auto _ : state) {
+        data::BatchSource src("BenchSource", "Staff");
+        QVariantList row;
+        int n = 0;
+        while (src.next(row, 13))
+            ++n;
+        if (n != sourceRows) state.SkipWithError("rows");
+    }
+}
+void BM_ReadSource_Raw(benchmark::State& state) {
+    for (auto _ : state) {
+        SourceReader src;
+        int n = 0;
+        while (src.next()) {
+            for (int c = 1; c <= 12; ++c)
+                benchmark::DoNotOptimize(src.text(c));
+            ++n;
+        }
+    }
+}
+
 void add(const char* name, void (*fn)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 }
@@ -359,6 +385,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     makeSource();
     setUpAliases();
+    add("BM_ReadSource_Layer", BM_ReadSource_Layer);
+    add("BM_ReadSource_Raw", BM_ReadSource_Raw);
     add("BM_Import_Layer", BM_Import_Layer);
     add("BM_Import_Raw", BM_Import_Raw);
     add("BM_ImportAgain_Layer", BM_ImportAgain_Layer);

@@ -46,7 +46,9 @@ struct Target {
 
     // the statements, made once the columns are known
     QString lookupSql, updateSql, insertSql, insertNoKeySql, upsertSql, upsertSameSql;
-    bool upsertTellsAppended = false;
+    // How the move learns whether a row was appended or updated: the upsert returns it, the
+    // engine's last inserted row id tells it, or the row is looked up first.
+    enum class Tells { Lookup, Returning, InsertId } tells = Tells::Lookup;
 
     QString q(const QString& identifier) const { return db.dialect().quote(identifier); }
     bool keyPaired() const { return keyColumn >= 0 && keyColumn < paired; }
@@ -109,9 +111,15 @@ struct Target {
         // Where the upsert tells whether it appended, it alone does the row: an update that
         // would change the watched column is left to a second statement, which first reads
         // the value it replaces.
-        upsertTellsAppended = !dialect.upsertAppended().isEmpty() && !excluded.isEmpty() && !requiredUnpaired;
-        if (!upsertTellsAppended) return;
-        const QString returning = " RETURNING " + dialect.upsertAppended();
+        if (excluded.isEmpty() || requiredUnpaired) return;
+        if (!dialect.upsertAppended().isEmpty())
+            tells = Tells::Returning;
+        else if (db.nativeStatements())
+            tells = Tells::InsertId;
+        else
+            return;
+        const QString returning =
+            tells == Tells::Returning ? " RETURNING " + dialect.upsertAppended() : QString();
         if (watch >= 0 && watch != keyColumn) {
             const QString w = q(columns[watch].name);
             upsertSameSql = upsertSql + " WHERE " +
@@ -120,22 +128,35 @@ struct Target {
         upsertSql += returning;
     }
 
+    // Runs an upsert: whether it appended the row, nothing when it did not touch it.
+    std::optional<bool> upsert(const QString& sql, const QVariantList& values) {
+        std::optional<bool> appended;
+        if (tells == Tells::Returning) {
+            db.runWrite(sql, values, [&](const Database::ResultRow& r) { appended = r.value(0).toBool(); });
+        } else {
+            QVariant id;
+            if (db.run(sql, values, {}, &id) > 0) appended = !id.isNull();
+        }
+        return appended;
+    }
+
     // Writes one converted row; a row the destination refuses raises.
-    Stored write(const QVector<QVariant>& values, bool wantBefore) {
+    // values: the paired columns' values, converted.
+    Stored write(const QVariantList& values, bool wantBefore) {
         Stored s;
         const QVariant key = keyPaired() ? values[keyColumn] : QVariant();
-        QVariantList all, noKey;
-        for (int c = 0; c < paired; ++c) {
-            all << values[c];
-            if (c != keyColumn) noKey << values[c];
-        }
+        auto noKey = [&] {
+            QVariantList out = values;
+            if (keyPaired()) out.removeAt(keyColumn);
+            return out;
+        };
         if (key.isNull()) {
             if (mode == BatchMode::Update) return s;
             if (requiredUnpaired) {
                 s.missing = true;
                 return s;
             }
-            db.run(insertNoKeySql, noKey);
+            db.runWrite(insertNoKeySql, noKey());
             s.what = Stored::Appended;
             return s;
         }
@@ -144,16 +165,15 @@ struct Target {
                 s.missing = true;
                 return s;
             }
-            db.run(insertSql, all);
+            db.runWrite(insertSql, values);
             explicitKeys = true;
             s.what = Stored::Appended;
             return s;
         }
-        if (upsertTellsAppended) {
+        if (tells != Tells::Lookup) {
             std::optional<bool> appended;
-            auto flag = [&](const Database::ResultRow& r) { appended = r.value(0).toBool(); };
             if (!upsertSameSql.isEmpty()) {
-                db.run(upsertSameSql, all, flag);
+                appended = upsert(upsertSameSql, values);
                 if (!appended) {
                     // the row is there and the update gives its watched column another value
                     s.changed = true;
@@ -164,7 +184,7 @@ struct Target {
                     }
                 }
             }
-            if (!appended) db.run(upsertSql, all, flag);
+            if (!appended) appended = upsert(upsertSql, values);
             if (appended && *appended) {
                 explicitKeys = true;
                 s.what = Stored::Appended;
@@ -185,11 +205,11 @@ struct Target {
             return s;
         }
         if (!upsertSql.isEmpty())
-            db.run(upsertSql, all);
+            db.runWrite(upsertSql, values);
         else if (!found)
-            db.run(insertSql, all);
+            db.runWrite(insertSql, values);
         else if (!updateSql.isEmpty())
-            db.run(updateSql, noKey + QVariantList{key});
+            db.runWrite(updateSql, noKey() << key);
         if (!found) {
             explicitKeys = true;
             s.what = Stored::Appended;
@@ -207,7 +227,7 @@ struct Target {
     }
 
     // Which unique index another row already fills with the row's values (empty: none).
-    QStringList clash(const QVector<QVariant>& values, const QVariant& key) {
+    QStringList clash(const QVariantList& values, const QVariant& key) {
         for (const auto& cols : uniqueIndexes) {
             bool complete = true;
             for (int c : cols)
@@ -510,7 +530,7 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
         ++read_;
         Pending row;
         row.sourceRow = read_;
-        row.values.resize(dest.columns.size());
+        row.values.resize(dest.paired);
         for (int c = 0; c < dest.paired && !row.problem; ++c) {
             QString why;
             const Converted r = convert(sourceValues.value(c), dest.columns[c], row.values[c], why);

@@ -321,20 +321,24 @@ QStringList clashingFields(const QString& text, Engine engine) {
 // Whether libpq calls the connection broken (the server went away); false when that
 // cannot be told.
 bool postgresConnectionBad(const QSqlDatabase& c) {
-    if (!c.isValid() || !c.driver()) return false;
-    const QVariant h = c.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return false;
     using StatusFn = int (*)(const void*);
     static const StatusFn status = [] {
         void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
         return lib ? reinterpret_cast<StatusFn>(dlsym(lib, "PQstatus")) : nullptr;
     }();
-    const void* conn = *static_cast<void* const*>(h.constData());
+    const void* conn = postgresHandle(c);
     return status && conn && status(conn) == 1; // CONNECTION_BAD
 }
 
 } // namespace
+
+void* postgresHandle(const QSqlDatabase& c) {
+    if (!c.isValid() || !c.driver()) return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<void* const*>(h.constData());
+}
 
 EngineError engineError(const QSqlError& e, Engine engine) {
     const QString code = e.nativeErrorCode();
@@ -398,6 +402,7 @@ void Database::ensureConnected() {
     if (depth_ > 0) throw EngineError(lostText, ErrorKind::ConnectionLost);
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
+    d->postgresPrepared.clear();
     for (const QString& name : std::as_const(d->idleSnapshots)) {
         {
             QSqlDatabase s = QSqlDatabase::database(name, false);
@@ -423,7 +428,7 @@ void Database::ensureConnected() {
 // they hold, as text: Qt's driver would send them as UTC with a time zone, which a column
 // without one takes in the server's zone. A text holding NUL would end the statement that
 // Qt's driver writes the values into.
-static QVariant storable(const QVariant& v, Engine engine) {
+QVariant storable(const QVariant& v, Engine engine) {
     if (engine != Engine::Postgres || v.isNull()) return v;
     if (v.metaType().id() == QMetaType::QDateTime) {
         QDateTime dt = v.toDateTime();
