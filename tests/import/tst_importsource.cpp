@@ -20,6 +20,15 @@
 #include <csignal>
 #include <memory>
 
+// Without the .mdb file a test fails in CI and is skipped elsewhere, saying why.
+#define NEED_MDB()                                                                                           \
+    do {                                                                                                     \
+        if (!mdbMissing.isEmpty()) {                                                                         \
+            if (qgetenv("CI") == "true") QFAIL(qPrintable(mdbMissing));                                      \
+            QSKIP(qPrintable(mdbMissing));                                                                   \
+        }                                                                                                    \
+    } while (false)
+
 using controls::ModalResult;
 using controls::MsgButtons;
 using controls::MsgDlgType;
@@ -91,13 +100,6 @@ class TestImportSource : public QObject {
         oldIni = qgetenv("ODBCINI");
         qputenv("ODBCSYSINI", odbcDir.toUtf8());
         qputenv("ODBCINI", (odbcDir + "/odbc.ini").toUtf8());
-    }
-
-    void needMdb() {
-        if (!mdbMissing.isEmpty()) {
-            if (qgetenv("CI") == "true") QFAIL(qPrintable(mdbMissing));
-            QSKIP(qPrintable(mdbMissing));
-        }
     }
 
     // A source of the row's kind holding Staff, Secret and Canary; the name to type for it.
@@ -254,7 +256,7 @@ private slots:
             << "Muffin/Bread" << 13 << "Row 1: the record number \"Banana\" is not a whole number.";
     }
     void aRealMdbFileIsReadAndItsRowsSkippedWithTheirReason() {
-        needMdb();
+        NEED_MDB();
         QFETCH(QString, dsn);
         QFETCH(QString, table);
         QFETCH(int, rows);
@@ -271,7 +273,7 @@ private slots:
     }
 
     void anMdbTableThatIsNotThereIsNamed() {
-        needMdb();
+        NEED_MDB();
         name("FruitMdb", "Staff");
         importFails("The source database \"FruitMdb\" has no table \"Staff\".");
         QCOMPARE(allStaff().size(), 1);
