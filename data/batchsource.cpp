@@ -61,11 +61,10 @@ struct BatchSource::Private {
 
 namespace {
 
-// An SQLite or PostgreSQL alias: a connection of the move's own, removed when it ends.
+// An SQLite or PostgreSQL alias: a connection of the move's own.
 class SqlSource : public BatchSource::Private {
 public:
     SqlSource(const AliasConfig& alias, const QString& databaseName, const QString& tableName) {
-        name_ = QStringLiteral("quorvale:batchmove:%1").arg(QUuid::createUuid().toString(QUuid::Id128));
         const bool sqlite = alias.driver.isEmpty() || alias.driver == "SQLITE" || alias.driver == "QSQLITE";
         {
             QSqlDatabase c;
@@ -102,14 +101,6 @@ public:
         if (!rows_->exec(QStringLiteral("SELECT * FROM ") + from))
             throw EngineError(errorText(rows_->lastError()));
     }
-    ~SqlSource() override {
-        rows_.reset(); // before the connection goes
-        {
-            QSqlDatabase c = QSqlDatabase::database(name_, false);
-            c.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
     int columnCount() const override { return rows_->record().count(); }
     bool next(QVariantList& row, int columns) override {
         if (!rows_->next()) {
@@ -124,8 +115,20 @@ public:
     }
 
 private:
-    QString name_;
-    std::optional<QSqlQuery> rows_;
+    // The connection's name, removed with it however the source ends, a failed opening included.
+    struct Registration {
+        QString name =
+            QStringLiteral("quorvale:batchmove:%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        ~Registration() {
+            {
+                QSqlDatabase c = QSqlDatabase::database(name, false);
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    } connection_;
+    const QString& name_ = connection_.name;
+    std::optional<QSqlQuery> rows_; // goes before the connection
 };
 
 // The source reader's program: beside the program's own, else where the build made it.

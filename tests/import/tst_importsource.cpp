@@ -227,6 +227,9 @@ private slots:
         form->ShowModal();
     }
     void cleanup() {
+        // a source's own connection goes with its move, whatever became of the move
+        for (const QString& n : QSqlDatabase::connectionNames())
+            QVERIFY2(!n.startsWith("quorvale:batchmove:"), qPrintable(n));
         const bool answered = ui->prompter().verifyAllAnswered();
         form.reset();
         ui.reset();
