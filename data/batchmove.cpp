@@ -301,11 +301,12 @@ Converted convert(const QVariant& in, const Database::ColumnInfo& column, QVaria
     switch (column.type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
-        if (text && s.trimmed().isEmpty()) return Converted::Ok;
+        const QStringView t = QStringView(s).trimmed();
+        if (text && t.isEmpty()) return Converted::Ok;
         bool ok = false;
-        qlonglong n = text ? s.trimmed().toLongLong(&ok) : in.toLongLong(&ok);
+        qlonglong n = text ? t.toLongLong(&ok) : in.toLongLong(&ok);
         if (!ok || (!text && (type == QMetaType::Double || type == QMetaType::Float))) {
-            const double d = text ? QLocale::c().toDouble(s.trimmed(), &ok) : in.toDouble(&ok);
+            const double d = text ? QLocale::c().toDouble(t, &ok) : in.toDouble(&ok);
             if (!ok || d != qlonglong(d)) return Converted::WrongType;
             n = qlonglong(d);
         }
@@ -313,9 +314,14 @@ Converted convert(const QVariant& in, const Database::ColumnInfo& column, QVaria
         return Converted::Ok;
     }
     case FieldType::Float: {
-        if (text && s.trimmed().isEmpty()) return Converted::Ok;
+        const QStringView t = QStringView(s).trimmed();
+        if (text && t.isEmpty()) return Converted::Ok;
         bool ok = false;
-        const double d = text ? QLocale::c().toDouble(s.trimmed(), &ok) : in.toDouble(&ok);
+        // a whole number, the common case, is read without the general parser
+        const qlonglong n = text ? t.toLongLong(&ok) : 0;
+        const double d = ok && qAbs(n) < (Q_INT64_C(1) << 53) ? double(n)
+                         : text                               ? QLocale::c().toDouble(t, &ok)
+                                                              : in.toDouble(&ok);
         if (!ok || !qIsFinite(d)) return Converted::WrongType;
         out = d;
         return Converted::Ok;

@@ -3,6 +3,7 @@
 // own, since an ODBC driver is code of any quality that must not end the program with it.
 #include "batchsource.h"
 #include "alias.h"
+#include "database_p.h"
 #include "sourcestream.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -96,13 +97,33 @@ public:
         // PostgreSQL's catalogue names a table outside the public schema as schema.table
         const int dot = table->indexOf(u'.');
         if (!sqlite && dot > 0) from = quoted(table->left(dot)) + u'.' + quoted(table->mid(dot + 1));
+        // SQLite is read through the engine's own statement where the driver shares its
+        // library: a text comes as the bytes stored, so one that is not UTF-8 is told apart
+        // (Qt's driver would hand it over with its bad bytes replaced), and no row is made
+        // into Qt's values twice.
+        const QVariant handle = c.driver()->handle();
+        if (sqlite && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 &&
+            nativeSqliteUsable(c)) {
+            sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+            const QByteArray sql = (QStringLiteral("SELECT * FROM ") + from).toUtf8();
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &native_, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(native_);
+                native_ = nullptr;
+                throw EngineError(QString::fromUtf8(sqlite3_errmsg(db)));
+            }
+            columns_ = sqlite3_column_count(native_);
+            return;
+        }
         rows_.emplace(c);
         rows_->setForwardOnly(true);
         if (!rows_->exec(QStringLiteral("SELECT * FROM ") + from))
             throw EngineError(errorText(rows_->lastError()));
     }
-    int columnCount() const override { return rows_->record().count(); }
+    ~SqlSource() override { sqlite3_finalize(native_); } // before the connection goes
+    int columnCount() const override { return rows_ ? rows_->record().count() : columns_; }
     bool next(QVariantList& row, int columns) override {
+        if (done_) return false;
+        if (native_) return nextNative(row, columns);
         if (!rows_->next()) {
             if (rows_->lastError().isValid()) throw EngineError(errorText(rows_->lastError()));
             rows_->finish(); // the source holds no read lock while the destination commits
@@ -115,6 +136,29 @@ public:
     }
 
 private:
+    bool nextNative(QVariantList& row, int columns) {
+        const int rc = sqlite3_step(native_);
+        if (rc == SQLITE_DONE) {
+            sqlite3_finalize(native_); // the source holds no read lock while the destination commits
+            native_ = nullptr;
+            done_ = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW)
+            throw EngineError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(native_))));
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(native_, c) != SQLITE_TEXT) {
+                row << sqliteColumnValue(native_, c);
+                continue;
+            }
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(native_, c));
+            const QByteArrayView bytes(text, sqlite3_column_bytes(native_, c));
+            row << (bytes.isValidUtf8() ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes.toByteArray()));
+        }
+        return true;
+    }
+
     // The connection's name, removed with it however the source ends, a failed opening included.
     struct Registration {
         QString name =
@@ -129,6 +173,9 @@ private:
     } connection_;
     const QString& name_ = connection_.name;
     std::optional<QSqlQuery> rows_; // goes before the connection
+    sqlite3_stmt* native_ = nullptr;
+    int columns_ = 0;
+    bool done_ = false; // the native statement read to its end
 };
 
 // The source reader's program: beside the program's own, else where the build made it.

@@ -150,25 +150,35 @@ int Database::run(const QString& sql, const QVariantList& values, const RowSink&
         return changed;
     }
     sqlite3_stmt* st = nullptr;
-    auto it = d->nativeBySql.find(sql);
-    if (it != d->nativeBySql.end()) {
-        d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, it->second);
-        st = it->second->stmt;
-    } else {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(d->handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                               nullptr) != SQLITE_OK) {
-            const EngineError err = sqliteError(d->handle);
-            sqlite3_finalize(st);
-            throw EngineError(QString("%1\n(%2)").arg(err.message(), sql), err.kind());
+    // A statement run over and over (the batch move's rows) is one of the last two, most
+    // often the very text they were made of: found without hashing a long text every time.
+    auto recent = d->nativeLru.begin();
+    for (int k = 0; k < 2 && !st && recent != d->nativeLru.end(); ++k, ++recent)
+        if (recent->sql.isSharedWith(sql)) {
+            st = recent->stmt;
+            d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, recent);
         }
-        if (d->nativeLru.size() >= Impl::maxPrepared) {
-            sqlite3_finalize(d->nativeLru.back().stmt);
-            d->nativeBySql.erase(d->nativeLru.back().sql);
-            d->nativeLru.pop_back();
+    if (!st) {
+        auto it = d->nativeBySql.find(sql);
+        if (it != d->nativeBySql.end()) {
+            d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, it->second);
+            st = it->second->stmt;
+        } else {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(d->handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                   &st, nullptr) != SQLITE_OK) {
+                const EngineError err = sqliteError(d->handle);
+                sqlite3_finalize(st);
+                throw EngineError(QString("%1\n(%2)").arg(err.message(), sql), err.kind());
+            }
+            if (d->nativeLru.size() >= Impl::maxPrepared) {
+                sqlite3_finalize(d->nativeLru.back().stmt);
+                d->nativeBySql.erase(d->nativeLru.back().sql);
+                d->nativeLru.pop_back();
+            }
+            d->nativeLru.push_front(Impl::NativeEntry{sql, st});
+            d->nativeBySql.emplace(sql, d->nativeLru.begin());
         }
-        d->nativeLru.push_front(Impl::NativeEntry{sql, st});
-        d->nativeBySql.emplace(sql, d->nativeLru.begin());
     }
     std::vector<QByteArray> texts; // bound texts, destroyed after the reset below
     texts.reserve(values.size());

@@ -651,6 +651,28 @@ private slots:
         QCOMPARE(staff("Fisher, Joan").value("Address1").toString(), QString("103 Main Street"));
     }
 
+    // A text stored with bytes that are not UTF-8 (here half of an emoji, as an earlier import
+    // left it) is no text to store: its row is skipped and told.
+    void textsThatAreNotUtf8SkipTheirRow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite alias") << "sqlite alias";
+        QTest::newRow("odbc sqlite") << "odbc sqlite";
+    }
+    void textsThatAreNotUtf8SkipTheirRow() {
+        QFETCH(QString, kind);
+        auto s = makeSource(kind);
+        fillThree(*s);
+        s->exec("UPDATE Staff SET Name = CAST(X'4272656E6E616E2C204D617274696EEDA0BD' AS TEXT) WHERE "
+                "Employee_No = 102");
+        name(s->databaseName(), "Staff");
+        const QString text = importAny();
+        QVERIFY2(text.startsWith(counts(2, 0, 1) + "\n\nSkipped rows:\nRow 2 (Brennan, Martin"),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith("): the name holds bytes that are not UTF-8 text, which cannot be stored."),
+                 qPrintable(text));
+        QCOMPARE(staffCount(), 3);
+    }
+
     // Bytes that are UTF-8 text are text, whatever type the source gave them.
     void bytesThatAreTextAreStored() {
         auto s = makeSource("sqlite alias");
