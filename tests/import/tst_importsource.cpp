@@ -399,6 +399,20 @@ private slots:
         QCOMPARE(m.value("DOB").toDateTime().date(), QDate(1970, 4, 2));
     }
 
+    // An alias of the ODBC kind names its data source; the reader reads it as any other.
+    void anOdbcAliasIsReadThroughItsDataSource() {
+        makeSource("odbc sqlite");
+        data::AliasConfig a;
+        a.name = "LegacyAlias";
+        a.driver = "ODBC";
+        a.dsn = "LegacyOdbc";
+        a.save();
+        name("LegacyAlias", "Staff");
+        const QString text = importAny();
+        QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
+        QCOMPARE(db->scalar("SELECT Employee_No FROM Staff WHERE Name = ?", {"Dalton, Mary"}).toInt(), 101);
+    }
+
     // A reader that ends halfway (its driver failing) is an error the user reads; the
     // program stays up and keeps nothing of the move.
     void aReaderThatEndsHalfwayIsAnError() {
