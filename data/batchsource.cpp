@@ -62,11 +62,10 @@ struct BatchSource::Private {
 
 namespace {
 
-// An SQLite or PostgreSQL alias: a connection of the move's own, removed when it ends.
+// An SQLite or PostgreSQL alias: a connection of the move's own.
 class SqlSource : public BatchSource::Private {
 public:
     SqlSource(const AliasConfig& alias, const QString& databaseName, const QString& tableName) {
-        name_ = QStringLiteral("quorvale:batchmove:%1").arg(QUuid::createUuid().toString(QUuid::Id128));
         const bool sqlite = alias.driver.isEmpty() || alias.driver == "SQLITE" || alias.driver == "QSQLITE";
         {
             QSqlDatabase c;
@@ -120,15 +119,7 @@ public:
         if (!rows_->exec(QStringLiteral("SELECT * FROM ") + from))
             throw EngineError(errorText(rows_->lastError()));
     }
-    ~SqlSource() override {
-        sqlite3_finalize(native_);
-        rows_.reset(); // before the connection goes
-        {
-            QSqlDatabase c = QSqlDatabase::database(name_, false);
-            c.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
+    ~SqlSource() override { sqlite3_finalize(native_); } // before the connection goes
     int columnCount() const override { return rows_ ? rows_->record().count() : columns_; }
     bool next(QVariantList& row, int columns) override {
         if (done_) return false;
@@ -168,8 +159,20 @@ private:
         return true;
     }
 
-    QString name_;
-    std::optional<QSqlQuery> rows_;
+    // The connection's name, removed with it however the source ends, a failed opening included.
+    struct Registration {
+        QString name =
+            QStringLiteral("quorvale:batchmove:%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        ~Registration() {
+            {
+                QSqlDatabase c = QSqlDatabase::database(name, false);
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    } connection_;
+    const QString& name_ = connection_.name;
+    std::optional<QSqlQuery> rows_; // goes before the connection
     sqlite3_stmt* native_ = nullptr;
     int columns_ = 0;
     bool done_ = false; // the native statement read to its end

@@ -20,6 +20,15 @@
 #include <csignal>
 #include <memory>
 
+// Without the .mdb file a test fails in CI and is skipped elsewhere, saying why.
+#define NEED_MDB()                                                                                           \
+    do {                                                                                                     \
+        if (!mdbMissing.isEmpty()) {                                                                         \
+            if (qgetenv("CI") == "true") QFAIL(qPrintable(mdbMissing));                                      \
+            QSKIP(qPrintable(mdbMissing));                                                                   \
+        }                                                                                                    \
+    } while (false)
+
 using controls::ModalResult;
 using controls::MsgButtons;
 using controls::MsgDlgType;
@@ -91,13 +100,6 @@ class TestImportSource : public QObject {
         oldIni = qgetenv("ODBCINI");
         qputenv("ODBCSYSINI", odbcDir.toUtf8());
         qputenv("ODBCINI", (odbcDir + "/odbc.ini").toUtf8());
-    }
-
-    void needMdb() {
-        if (!mdbMissing.isEmpty()) {
-            if (qgetenv("CI") == "true") QFAIL(qPrintable(mdbMissing));
-            QSKIP(qPrintable(mdbMissing));
-        }
     }
 
     // A source of the row's kind holding Staff, Secret and Canary; the name to type for it.
@@ -225,6 +227,9 @@ private slots:
         form->ShowModal();
     }
     void cleanup() {
+        // a source's own connection goes with its move, whatever became of the move
+        for (const QString& n : QSqlDatabase::connectionNames())
+            QVERIFY2(!n.startsWith("quorvale:batchmove:"), qPrintable(n));
         const bool answered = ui->prompter().verifyAllAnswered();
         form.reset();
         ui.reset();
@@ -254,7 +259,7 @@ private slots:
             << "Muffin/Bread" << 13 << "Row 1: the record number \"Banana\" is not a whole number.";
     }
     void aRealMdbFileIsReadAndItsRowsSkippedWithTheirReason() {
-        needMdb();
+        NEED_MDB();
         QFETCH(QString, dsn);
         QFETCH(QString, table);
         QFETCH(int, rows);
@@ -271,7 +276,7 @@ private slots:
     }
 
     void anMdbTableThatIsNotThereIsNamed() {
-        needMdb();
+        NEED_MDB();
         name("FruitMdb", "Staff");
         importFails("The source database \"FruitMdb\" has no table \"Staff\".");
         QCOMPARE(allStaff().size(), 1);
@@ -336,6 +341,76 @@ private slots:
         QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
         QCOMPARE(db->scalar("SELECT Emp_Num FROM Staff WHERE Name = ?", {"Jones, Ada"}).toString(),
                  QString("8001"));
+    }
+
+    // What the reader streams arrives as the source holds it: texts beyond ASCII, numbers,
+    // dates and NULLs, through the wide-character PostgreSQL driver and the SQLite one alike.
+    void valuesThroughTheReaderArriveIntact_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("odbc sqlite") << "odbc sqlite";
+        QTest::newRow("odbc postgres") << "odbc postgres";
+    }
+    void valuesThroughTheReaderArriveIntact() {
+        QFETCH(QString, kind);
+        if (kind == "odbc postgres" && pgSource.isEmpty())
+            QSKIP("an ODBC source on PostgreSQL: the PostgreSQL run");
+        const QString source = makeSource(kind);
+        const QString q = kind == "odbc sqlite" ? "" : "\"";
+        QStringList columns;
+        for (const char* c :
+             {"Employee_No INTEGER", "Name VARCHAR(50)", "Emp_Num DOUBLE PRECISION", "Password VARCHAR(8)",
+              "EMail VARCHAR(50)", "Social_Security VARCHAR(12)", "Address1 VARCHAR(50)",
+              "Address2 VARCHAR(50)", "City VARCHAR(50)", "State VARCHAR(2)", "ZipCode VARCHAR(12)",
+              "Phone VARCHAR(50)", "Department VARCHAR(50)", "Alternate VARCHAR(13)", "Fax VARCHAR(13)",
+              "DOB DATE"}) {
+            const QString c8 = QString::fromLatin1(c);
+            columns << q + c8.section(' ', 0, 0) + q + ' ' + c8.section(' ', 1);
+        }
+        const QString table = q + "People" + q;
+        const QStringList statements = {
+            "CREATE TABLE " + table + " (" + columns.join(", ") + ")",
+            "INSERT INTO " + table +
+                " VALUES (7, 'Ørsted, Zoë', 5001, 'pw', NULL, '', 'Nørregade 1', NULL, 'København', 'DK', "
+                "'1050', '+45 3312', 'Forsyningsværk', NULL, NULL, '1970-04-02')"};
+        {
+            QSqlDatabase c;
+            if (kind == "odbc sqlite") {
+                c = QSqlDatabase::addDatabase("QSQLITE", "importsource:fill");
+                c.setDatabaseName(odbcSqliteFile());
+                c.open();
+            } else {
+                c = pgConnection("importsource:fill", pgSource);
+            }
+            for (const QString& s : statements)
+                run(c, s);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("importsource:fill");
+        name(source, "People");
+        const QString text = importAny();
+        QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
+        const QVariantMap m = db->rows("SELECT * FROM Staff WHERE Employee_No = 7").value(0);
+        QCOMPARE(m.value("Name").toString(), QString("Ørsted, Zoë"));
+        QCOMPARE(m.value("Emp_Num").toDouble(), 5001.0);
+        QVERIFY(m.value("EMail").isNull());
+        QVERIFY(m.value("Social_Security").isNull());
+        QCOMPARE(m.value("City").toString(), QString("København"));
+        QCOMPARE(m.value("Department").toString(), QString("Forsyningsværk"));
+        QCOMPARE(m.value("DOB").toDateTime().date(), QDate(1970, 4, 2));
+    }
+
+    // An alias of the ODBC kind names its data source; the reader reads it as any other.
+    void anOdbcAliasIsReadThroughItsDataSource() {
+        makeSource("odbc sqlite");
+        data::AliasConfig a;
+        a.name = "LegacyAlias";
+        a.driver = "ODBC";
+        a.dsn = "LegacyOdbc";
+        a.save();
+        name("LegacyAlias", "Staff");
+        const QString text = importAny();
+        QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
+        QCOMPARE(db->scalar("SELECT Employee_No FROM Staff WHERE Name = ?", {"Dalton, Mary"}).toInt(), 101);
     }
 
     // A reader that ends halfway (its driver failing) is an error the user reads; the
