@@ -165,6 +165,10 @@ Database::Database(AliasConfig cfg) : d(std::make_unique<Impl>()), config_(std::
         c.setDatabaseName(config_.database);
         c.setUserName(config_.user);
         c.setPassword(config_.password);
+        // A desk that waits for a row another desk (or an import) holds gives up after the
+        // same 5 s as SQLite's busy timeout, and says the database is busy. The snapshot
+        // connections are clones and a reconnect reopens it: both keep the option.
+        c.setConnectOptions("options='-c lock_timeout=5000'");
         break;
     case Engine::Odbc:
         c = QSqlDatabase::addDatabase("QODBC", d->connName);
@@ -372,20 +376,24 @@ QStringList clashingFields(const QString& text, Engine engine) {
 // Whether libpq calls the connection broken (the server went away); false when that
 // cannot be told.
 bool postgresConnectionBad(const QSqlDatabase& c) {
-    if (!c.isValid() || !c.driver()) return false;
-    const QVariant h = c.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return false;
     using StatusFn = int (*)(const void*);
     static const StatusFn status = [] {
         void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
         return lib ? reinterpret_cast<StatusFn>(dlsym(lib, "PQstatus")) : nullptr;
     }();
-    const void* conn = *static_cast<void* const*>(h.constData());
+    const void* conn = postgresHandle(c);
     return status && conn && status(conn) == 1; // CONNECTION_BAD
 }
 
 } // namespace
+
+void* postgresHandle(const QSqlDatabase& c) {
+    if (!c.isValid() || !c.driver()) return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<void* const*>(h.constData());
+}
 
 EngineError engineError(const QSqlError& e, Engine engine) {
     const QString code = e.nativeErrorCode();
@@ -393,17 +401,22 @@ EngineError engineError(const QSqlError& e, Engine engine) {
     bool keyViolation = false;
     bool busy = false;
     bool full = false;
+    bool badValue = false; // the row's value itself: too big, of the wrong type, refused by a column's rule
     switch (engine) {
     case Engine::Sqlite:
         keyViolation = code == "2067" || code == "1555" || text.contains("UNIQUE constraint failed");
         busy = code == "5" || code == "517" || code == "261" || code == "6" ||
                text.contains("database is locked");
         full = code == "13";
+        // too big, datatype mismatch, NOT NULL, CHECK, a STRICT column's type
+        badValue = code == "18" || code == "20" || code == "1299" || code == "275" || code == "3091";
         break;
     case Engine::Postgres:
         keyViolation = code == "23505";
         busy = code == "40001" || code == "40P01" || code == "55P03";
         full = code == "53100";
+        // a data exception (class 22), NOT NULL, CHECK
+        badValue = code.startsWith("22") || code == "23502" || code == "23514";
         // the server shut the session down, or the connection itself failed
         if (code.startsWith("57P0") || code.startsWith("08"))
             return EngineError(lostText, ErrorKind::ConnectionLost);
@@ -426,7 +439,7 @@ EngineError engineError(const QSqlError& e, Engine engine) {
         return EngineError("The database is busy: another desk is storing a change. Try again in a moment.",
                            ErrorKind::Busy);
     if (full) return EngineError(diskFullText);
-    return EngineError(text.trimmed());
+    return EngineError(text.trimmed(), badValue ? ErrorKind::InvalidValue : ErrorKind::Other);
 }
 
 EngineError Database::failure(const QSqlError& e) {
@@ -445,6 +458,7 @@ void Database::ensureConnected() {
     if (depth_ > 0 || d->readOwn) throw EngineError(lostText, ErrorKind::ConnectionLost);
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
+    d->postgresPrepared.clear();
     for (const QString& name : std::as_const(d->idleSnapshots))
         closeConnection(name);
     d->idleSnapshots.clear();
@@ -465,7 +479,7 @@ void Database::ensureConnected() {
 // they hold, as text: Qt's driver would send them as UTC with a time zone, which a column
 // without one takes in the server's zone. A text holding NUL would end the statement that
 // Qt's driver writes the values into.
-static QVariant storable(const QVariant& v, Engine engine) {
+QVariant storable(const QVariant& v, Engine engine) {
     if (engine != Engine::Postgres || v.isNull()) return v;
     if (v.metaType().id() == QMetaType::QDateTime) {
         QDateTime dt = v.toDateTime();

@@ -42,6 +42,8 @@ struct Database::Impl {
         nativeLru.clear();
         nativeBySql.clear();
     }
+    // runWrite()'s statements on PostgreSQL: their names in the server's session
+    QHash<QString, QByteArray> postgresPrepared;
     QHash<QString, QVector<ColumnInfo>> columnCache;
     QHash<QString, QString> pkCache;
     QHash<QString, QString> physicalNames; // lower-case name -> as spelt
@@ -62,6 +64,11 @@ struct Database::Impl {
 // The engine's error as the desk reads it ("Key violation.", the busy note, else its text),
 // with its kind.
 EngineError engineError(const QSqlError& e, Engine engine);
+// The libpq connection (PGconn*) under a connection of Qt's PostgreSQL driver, or nullptr.
+void* postgresHandle(const QSqlDatabase& c);
+// A value as the engine stores it (PostgreSQL: date-times as local text; a text holding NUL
+// refused with InvalidValue).
+QVariant storable(const QVariant& v, Engine engine);
 // The engine's last error on a native SQLite handle (a full disk told apart from other I/O errors).
 EngineError sqliteError(sqlite3* db);
 // A column of the native statement's current row, as Qt's driver would give it.

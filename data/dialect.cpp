@@ -26,6 +26,7 @@ public:
     // A deferred read takes its snapshot at its first read: read the catalogue at once.
     QStringList beginRead() const override { return {"BEGIN", "SELECT COUNT(*) FROM sqlite_master"}; }
     bool failureEndsTransaction() const override { return false; } // only the statement is undone
+    bool hasUpsert() const override { return true; }               // SQLite 3.24 and later
     QString nullSafeEqual(const QString& lhs, const QString& rhs) const override {
         return QString("%1 IS %2").arg(lhs, rhs);
     }
@@ -56,6 +57,9 @@ public:
         return {"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY",
                 QString("SET TRANSACTION SNAPSHOT '%1'").arg(QString(id).replace('\'', "''"))};
     }
+    bool hasUpsert() const override { return true; }
+    // a row version that the statement made without replacing one has no deleting transaction
+    QString upsertAppended() const override { return "(xmax = 0)"; }
     QString autoIncrementColumn(const QString& q) const override { return q + " SERIAL PRIMARY KEY"; }
     QString keyCounterCatchUp(const QString& table, const QString& column) const override {
         auto literal = [](QString s) { return '\'' + s.replace('\'', "''") + '\''; };
