@@ -232,7 +232,7 @@ std::optional<data::AliasConfig> configuredAlias(const QString& alias) {
     try {
         return data::AliasConfig::load(alias);
     } catch (const data::EngineError& e) {
-        if (e.kind() == data::ErrorKind::UnknownAlias) return std::nullopt;
+        if (e.kind() == data::ErrorKind::NoSuchAlias) return std::nullopt;
         throw;
     }
 }

@@ -24,7 +24,7 @@ static QString findGroup(QSettings& ini, const QString& alias) {
 AliasConfig AliasConfig::load(const QString& alias) {
     const QString path = configFilePath();
     if (alias.trimmed().isEmpty())
-        throw EngineError("Unknown database alias: (empty name)", ErrorKind::UnknownAlias);
+        throw EngineError("Unknown database alias: (empty name)", ErrorKind::NoSuchAlias);
     const QFileInfo file(path);
     QSettings ini(path, QSettings::IniFormat);
     if (file.exists() && (!file.isFile() || !file.isReadable() || ini.status() == QSettings::AccessError))
@@ -35,7 +35,7 @@ AliasConfig AliasConfig::load(const QString& alias) {
             ErrorKind::AliasFile);
     const QString group = findGroup(ini, alias);
     if (group.isEmpty())
-        throw EngineError(QString("Unknown database alias: %1").arg(echoed(alias)), ErrorKind::UnknownAlias);
+        throw EngineError(QString("Unknown database alias: %1").arg(echoed(alias)), ErrorKind::NoSuchAlias);
     ini.beginGroup(group);
     AliasConfig c;
     c.name = alias;

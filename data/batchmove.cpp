@@ -1,121 +1,73 @@
 // The batch move: a streamed read of the source, one transaction of prepared writes on the
 // destination, and a row that cannot be stored skipped without losing the others.
 #include "batchmove.h"
+#include "batchsource.h"
 #include "database.h"
 #include "table.h"
 #include <QDateTime>
 #include <QLocale>
-#include <QSqlDriver>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
 #include <optional>
 
 namespace data {
 
 namespace {
 
-QString errorText(const QSqlError& e) {
-    const QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return t.trimmed();
+// A failure of one row that skips the row: the row's values, not the destination, are at
+// fault. Every other failure ends the move.
+bool rowAtFault(const EngineError& e) {
+    return e.kind() == ErrorKind::KeyViolation || e.kind() == ErrorKind::InvalidValue;
 }
 
-// The source's own connection, closed and removed when the move ends.
-class SourceConnection {
-public:
-    SourceConnection(const QString& databaseName) {
-        name_ = QStringLiteral("quorvale:batchmove:%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        std::optional<AliasConfig> alias;
-        try {
-            alias = AliasConfig::load(databaseName);
-        } catch (const EngineError&) {
-            // not an alias of ours: an ODBC data source name
-        }
-        QSqlDatabase c;
-        if (alias && (alias->driver.isEmpty() || alias->driver == "SQLITE" || alias->driver == "QSQLITE")) {
-            c = QSqlDatabase::addDatabase("QSQLITE", name_);
-            c.setDatabaseName(alias->path);
-            // read only: the move never changes its source, nor creates a missing file
-            c.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
-        } else if (alias && alias->driver != "ODBC" && alias->driver != "QODBC") {
-            c = QSqlDatabase::addDatabase("QPSQL", name_);
-            c.setHostName(alias->host);
-            if (alias->port) c.setPort(alias->port);
-            c.setDatabaseName(alias->database);
-            c.setUserName(alias->user);
-            c.setPassword(alias->password);
-        } else {
-            c = QSqlDatabase::addDatabase("QODBC", name_);
-            c.setDatabaseName(alias ? alias->dsn : databaseName);
-            if (alias) {
-                c.setUserName(alias->user);
-                c.setPassword(alias->password);
-            }
-        }
-        if (!c.isValid())
-            fail(QStringLiteral("The database driver for %1 is not installed").arg(databaseName),
-                 ErrorKind::DriverMissing);
-        if (!c.open()) {
-            const QString text = errorText(c.lastError());
-            c = QSqlDatabase();
-            fail(QStringLiteral("Cannot open the source database %1: %2").arg(databaseName, text),
-                 ErrorKind::CannotOpen);
-        }
-    }
-    ~SourceConnection() {
-        {
-            QSqlDatabase c = QSqlDatabase::database(name_, false);
-            c.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QSqlDatabase connection() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    [[noreturn]] void fail(const QString& message, ErrorKind kind) {
-        QSqlDatabase::removeDatabase(name_);
-        throw EngineError(message, kind);
-    }
-    QString name_;
+// How one row was stored.
+struct Stored {
+    enum What { Appended, Updated, NotMoved } what = NotMoved;
+    bool changed = false; // Updated: the watched column took another value
+    bool known = false;   // the watched column's value before the update was read
+    QVariant before;
+    bool missing = false; // NotMoved: it would have been appended without a required column
 };
 
 // The destination table, and what differs between its engines for the move.
 struct Target {
     Database& db;
+    BatchMode mode = BatchMode::AppendUpdate;
     QString table; // as the database spells it
     QString quotedTable;
     QVector<Database::ColumnInfo> columns;
-    int keyColumn = -1; // the primary key's position, -1 without one
-    bool savepoints = false;
+    int keyColumn = -1;                  // the primary key's position, -1 without one
+    int paired = 0;                      // the columns the source fills: the first `paired`
+    int watch = -1;                      // the watched column, when the source fills it
+    bool requiredUnpaired = false;       // a required column the source does not fill
     QVector<QVector<int>> uniqueIndexes; // column positions of each unique index
+    bool explicitKeys = false;           // rows were appended with keys of their own
+
+    // the statements, made once the columns are known
+    QString lookupSql, updateSql, insertSql, insertNoKeySql, upsertSql, upsertSameSql;
+    // How the move learns whether a row was appended or updated: the upsert returns it, the
+    // engine's last inserted row id tells it, or the row is looked up first.
+    enum class Tells { Lookup, Returning, InsertId } tells = Tells::Lookup;
 
     QString q(const QString& identifier) const { return db.dialect().quote(identifier); }
+    bool keyPaired() const { return keyColumn >= 0 && keyColumn < paired; }
 
     void plain(const QString& sql) {
+        db.ensureConnected();
         QSqlQuery query(db.connection());
-        if (!query.exec(sql)) throw EngineError(errorText(query.lastError()));
+        if (!query.exec(sql)) throw db.failure(query.lastError());
     }
 
-    // Where a failing statement spoils the whole transaction, each row runs inside a
-    // savepoint of its own, so a refused row undoes only itself.
-    void beginRow() {
-        if (savepoints) plain("SAVEPOINT quorvale_batch_row");
-    }
-    void endRow() {
-        if (savepoints) plain("RELEASE SAVEPOINT quorvale_batch_row");
-    }
-    void undoRow() {
-        if (savepoints) plain("ROLLBACK TO SAVEPOINT quorvale_batch_row");
+    // A column's position by its name, -1 when there is none.
+    int position(const QString& column) const {
+        for (int i = 0; i < columns.size(); ++i)
+            if (!column.isEmpty() && columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return i;
+        return -1;
     }
 
     void readUniqueIndexes() {
-        auto position = [&](const QString& column) {
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return i;
-            return -1;
-        };
-        // where the engine gives no catalogue of indexes, a refused row names the engine's reason
+        // where the engine gives no catalogue of indexes, a refused row names no field
         for (const QStringList& index : db.uniqueIndexes(table)) {
             QVector<int> cols;
             for (const QString& c : index)
@@ -126,12 +78,162 @@ struct Target {
         }
     }
 
+    void makeStatements() {
+        QStringList all, allMarks, noKey, noKeyMarks, set, excluded;
+        for (int c = 0; c < paired; ++c) {
+            const QString col = q(columns[c].name);
+            all << col;
+            allMarks << "?";
+            if (c == keyColumn) continue;
+            noKey << col;
+            noKeyMarks << "?";
+            set << col + " = ?";
+            excluded << col + " = excluded." + col;
+        }
+        insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(quotedTable, all.join(", "), allMarks.join(", "));
+        insertNoKeySql = noKey.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(quotedTable, noKey.join(", "), noKeyMarks.join(", "));
+        if (!keyPaired()) return;
+        const QString key = q(columns[keyColumn].name);
+        lookupSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                        .arg(watch >= 0 ? q(columns[watch].name) : key, quotedTable, key);
+        updateSql =
+            set.isEmpty()
+                ? QString()
+                : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(quotedTable, set.join(", "), key);
+        const Dialect& dialect = db.dialect();
+        if (mode != BatchMode::AppendUpdate || !dialect.hasUpsert()) return;
+        const QString onConflict =
+            excluded.isEmpty()
+                ? QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(key)
+                : QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(key, excluded.join(", "));
+        upsertSql = insertSql + onConflict;
+        // Where the upsert tells whether it appended, it alone does the row: an update that
+        // would change the watched column is left to a second statement, which first reads
+        // the value it replaces.
+        if (excluded.isEmpty() || requiredUnpaired) return;
+        if (!dialect.upsertAppended().isEmpty())
+            tells = Tells::Returning;
+        else if (db.nativeStatements())
+            tells = Tells::InsertId;
+        else
+            return;
+        const QString returning =
+            tells == Tells::Returning ? " RETURNING " + dialect.upsertAppended() : QString();
+        if (watch >= 0 && watch != keyColumn) {
+            const QString w = q(columns[watch].name);
+            upsertSameSql = upsertSql + " WHERE " +
+                            dialect.nullSafeEqual(quotedTable + "." + w, "excluded." + w) + returning;
+        }
+        upsertSql += returning;
+    }
+
+    // Runs an upsert: whether it appended the row, nothing when it did not touch it.
+    std::optional<bool> upsert(const QString& sql, const QVariantList& values) {
+        std::optional<bool> appended;
+        if (tells == Tells::Returning) {
+            db.runWrite(sql, values, [&](const Database::ResultRow& r) { appended = r.value(0).toBool(); });
+        } else {
+            QVariant id;
+            if (db.run(sql, values, {}, &id) > 0) appended = !id.isNull();
+        }
+        return appended;
+    }
+
+    // Writes one converted row; a row the destination refuses raises.
+    // values: the paired columns' values, converted.
+    Stored write(const QVariantList& values, bool wantBefore) {
+        Stored s;
+        const QVariant key = keyPaired() ? values[keyColumn] : QVariant();
+        auto noKey = [&] {
+            QVariantList out = values;
+            if (keyPaired()) out.removeAt(keyColumn);
+            return out;
+        };
+        if (key.isNull()) {
+            if (mode == BatchMode::Update) return s;
+            if (requiredUnpaired) {
+                s.missing = true;
+                return s;
+            }
+            db.runWrite(insertNoKeySql, noKey());
+            s.what = Stored::Appended;
+            return s;
+        }
+        if (mode == BatchMode::Append) {
+            if (requiredUnpaired) {
+                s.missing = true;
+                return s;
+            }
+            db.runWrite(insertSql, values);
+            explicitKeys = true;
+            s.what = Stored::Appended;
+            return s;
+        }
+        if (tells != Tells::Lookup) {
+            std::optional<bool> appended;
+            if (!upsertSameSql.isEmpty()) {
+                appended = upsert(upsertSameSql, values);
+                if (!appended) {
+                    // the row is there and the update gives its watched column another value
+                    s.changed = true;
+                    if (wantBefore) {
+                        db.run(lookupSql, {key},
+                               [&](const Database::ResultRow& r) { s.before = r.value(0); });
+                        s.known = true;
+                    }
+                }
+            }
+            if (!appended) appended = upsert(upsertSql, values);
+            if (appended && *appended) {
+                explicitKeys = true;
+                s.what = Stored::Appended;
+            } else {
+                s.what = Stored::Updated;
+            }
+            return s;
+        }
+        // Where the engine does not tell, the row's present state is read first: its key is
+        // the primary key, one look into its index.
+        bool found = false;
+        db.run(lookupSql, {key}, [&](const Database::ResultRow& r) {
+            found = true;
+            s.before = r.value(0);
+        });
+        if (!found && (mode == BatchMode::Update || requiredUnpaired)) {
+            s.missing = requiredUnpaired && mode != BatchMode::Update;
+            return s;
+        }
+        if (!upsertSql.isEmpty())
+            db.runWrite(upsertSql, values);
+        else if (!found)
+            db.runWrite(insertSql, values);
+        else if (!updateSql.isEmpty())
+            db.runWrite(updateSql, noKey() << key);
+        if (!found) {
+            explicitKeys = true;
+            s.what = Stored::Appended;
+            s.before = QVariant();
+            return s;
+        }
+        s.what = Stored::Updated;
+        s.known = watch >= 0;
+        if (watch >= 0 && watch != keyColumn) {
+            const QVariant& after = values[watch];
+            s.changed = s.before.isNull() != after.isNull() ||
+                        (!after.isNull() && s.before.toString() != after.toString());
+        }
+        return s;
+    }
+
     // Which unique index another row already fills with the row's values (empty: none).
-    QStringList clash(const QVector<QVariant>& values, const QVector<bool>& written, const QVariant& key) {
+    QStringList clash(const QVariantList& values, const QVariant& key) {
         for (const auto& cols : uniqueIndexes) {
             bool complete = true;
             for (int c : cols)
-                complete = complete && written[c] && !values[c].isNull();
+                complete = complete && c < paired && !values[c].isNull();
             if (!complete) continue;
             QStringList where;
             QVariantList binds;
@@ -159,207 +261,320 @@ struct Target {
     // After rows were stored with their own key values the engine's counter must go past
     // them, or the next new row would be given a number already taken.
     void keysStored() {
-        if (keyColumn < 0) return;
+        if (keyColumn < 0 || !explicitKeys) return;
         const QString sql = db.dialect().keyCounterCatchUp(table, columns[keyColumn].name);
         if (!sql.isEmpty()) plain(sql);
     }
 };
 
-// A source value in the destination column's type; false when it does not convert.
-bool convert(const QVariant& in, const Database::ColumnInfo& column, QVariant& out) {
+// What keeps a source text from being stored as it is; empty when nothing does.
+QString unstorableText(const QString& text) {
+    const int at = unstorableAt(text);
+    if (at < 0) return {};
+    const char16_t code = text.at(at).unicode();
+    if (code == 0) return QStringLiteral("a NUL character (code 0)");
+    return QStringLiteral("half of a character (code %1)").arg(int(code), 4, 16, QChar('0'));
+}
+
+enum class Converted { Ok, WrongType, Unstorable };
+
+// A source value in the destination column's type. Unstorable: why, in `why`.
+Converted convert(const QVariant& in, const Database::ColumnInfo& column, QVariant& out, QString& why) {
     out = QVariant();
-    if (in.isNull() || !in.isValid()) return true;
+    if (in.isNull() || !in.isValid()) return Converted::Ok;
     const int type = in.metaType().id();
     const bool text = type == QMetaType::QString || type == QMetaType::QByteArray;
-    const QString s = text ? in.toString() : QString();
+    QString s;
+    if (type == QMetaType::QByteArray) {
+        // bytes are text only when they are UTF-8 (the engine gave a BLOB, or text it could not read)
+        const QByteArray bytes = in.toByteArray();
+        if (!QByteArrayView(bytes).isValidUtf8()) {
+            why = QStringLiteral("bytes that are not UTF-8 text");
+            return Converted::Unstorable;
+        }
+        s = QString::fromUtf8(bytes);
+    } else if (text) {
+        s = in.toString();
+    }
+    if (text) {
+        why = unstorableText(s);
+        if (!why.isEmpty()) return Converted::Unstorable;
+    }
     switch (column.type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
-        if (text && s.trimmed().isEmpty()) return true;
+        const QStringView t = QStringView(s).trimmed();
+        if (text && t.isEmpty()) return Converted::Ok;
         bool ok = false;
-        qlonglong n = text ? s.trimmed().toLongLong(&ok) : in.toLongLong(&ok);
+        qlonglong n = text ? t.toLongLong(&ok) : in.toLongLong(&ok);
         if (!ok || (!text && (type == QMetaType::Double || type == QMetaType::Float))) {
-            const double d = text ? QLocale::c().toDouble(s.trimmed(), &ok) : in.toDouble(&ok);
-            if (!ok || d != qlonglong(d)) return false;
+            const double d = text ? QLocale::c().toDouble(t, &ok) : in.toDouble(&ok);
+            if (!ok || d != qlonglong(d)) return Converted::WrongType;
             n = qlonglong(d);
         }
         out = n;
-        return true;
+        return Converted::Ok;
     }
     case FieldType::Float: {
-        if (text && s.trimmed().isEmpty()) return true;
+        const QStringView t = QStringView(s).trimmed();
+        if (text && t.isEmpty()) return Converted::Ok;
         bool ok = false;
-        const double d = text ? QLocale::c().toDouble(s.trimmed(), &ok) : in.toDouble(&ok);
-        if (!ok || !qIsFinite(d)) return false;
+        // a whole number, the common case, is read without the general parser
+        const qlonglong n = text ? t.toLongLong(&ok) : 0;
+        const double d = ok && qAbs(n) < (Q_INT64_C(1) << 53) ? double(n)
+                         : text                               ? QLocale::c().toDouble(t, &ok)
+                                                              : in.toDouble(&ok);
+        if (!ok || !qIsFinite(d)) return Converted::WrongType;
         out = d;
-        return true;
+        return Converted::Ok;
     }
     case FieldType::DateTime: {
         if (type == QMetaType::QDateTime) {
             out = in.toDateTime();
-            return true;
+            return Converted::Ok;
         }
         if (type == QMetaType::QDate) {
             out = QDateTime(in.toDate(), QTime(0, 0));
-            return true;
+            return Converted::Ok;
         }
-        if (!text) return false;
+        if (!text) return Converted::WrongType;
         const QString t = s.trimmed();
-        if (t.isEmpty()) return true;
+        if (t.isEmpty()) return Converted::Ok;
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (!dt.isValid()) dt = QDateTime::fromString(QString(t).replace(' ', 'T'), Qt::ISODateWithMs);
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(t, Qt::ISODate);
             if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
         }
-        if (!dt.isValid()) return false;
+        if (!dt.isValid()) return Converted::WrongType;
         out = dt;
-        return true;
+        return Converted::Ok;
     }
     case FieldType::String:
     case FieldType::Memo: {
         QString v;
-        if (type == QMetaType::Double || type == QMetaType::Float)
+        if (text)
+            v = s;
+        else if (type == QMetaType::Double || type == QMetaType::Float)
             v = QString::number(in.toDouble(), 'g', QLocale::FloatingPointShortest);
         else if (type == QMetaType::QDateTime)
             v = in.toDateTime().toString(Qt::ISODate);
-        else if (type == QMetaType::QByteArray)
-            v = QString::fromUtf8(in.toByteArray());
         else
             v = in.toString();
-        if (column.type == FieldType::String && column.size > 0 && v.size() > column.size)
-            v.truncate(column.size);
+        if (column.type == FieldType::String) v = cutToCharacters(v, column.size);
         if (!v.isEmpty()) out = v; // empty text is stored as NULL
-        return true;
+        return Converted::Ok;
     }
     }
-    return false;
+    return Converted::WrongType;
 }
+
+// A row read and converted, waiting to be written.
+struct Pending {
+    qint64 sourceRow = 0;
+    QVariantList source;                     // as read
+    QVector<QVariant> values;                // converted, in destination column order
+    std::optional<BatchMoveProblem> problem; // found before writing: the row is skipped
+};
+
+// Rows written between two savepoints on engines where a failing statement spoils the
+// transaction: a batch is undone whole when one of its rows fails, then written again a row
+// at a time, each inside a savepoint of its own, to find the rows at fault.
+constexpr int rowsPerSavepoint = 1000;
 
 } // namespace
 
 void BatchMove::Execute(BatchMoveProgress* progress) {
-    appended_ = updated_ = skipped_ = read_ = 0;
+    appended_ = updated_ = skipped_ = read_ = changeCount_ = 0;
     cancelled_ = false;
     problems_.clear();
+    changes_.clear();
     if (!source_ || !destination_) throw DatabaseError(name_ + ": No source or destination table");
 
     Database& db = Database::forAlias(destination_->DatabaseName());
     Target dest{db};
+    dest.mode = mode_;
     dest.table = db.physicalTableName(destination_->TableName());
     dest.quotedTable = db.dialect().quote(dest.table);
     dest.columns = db.columnInfo(dest.table);
     const QString key = db.primaryKey(dest.table);
-    for (int i = 0; i < dest.columns.size(); ++i)
-        if (!key.isEmpty() && dest.columns[i].name.compare(key, Qt::CaseInsensitive) == 0) dest.keyColumn = i;
-    dest.savepoints = db.dialect().failureEndsTransaction();
+    auto position = [&](const QString& column) { return dest.position(column); };
+    dest.keyColumn = position(key);
     dest.readUniqueIndexes();
 
     // The source: opened here, read forward a row at a time, closed whatever happens.
-    SourceConnection source(source_->DatabaseName());
-    QSqlQuery rows(source.connection());
-    rows.setForwardOnly(true);
-    const QString sourceTable =
-        source.connection().driver()->escapeIdentifier(source_->TableName(), QSqlDriver::TableName);
-    if (!rows.exec("SELECT * FROM " + sourceTable)) throw EngineError(errorText(rows.lastError()));
-    const int paired = std::min<int>(rows.record().count(), dest.columns.size());
-
-    // The statements, prepared once: an update of the paired columns by key, an insert of
-    // the paired columns with the source's key, and one without a key for rows that have none.
-    QStringList setList, insertCols, insertColsNoKey, marks, marksNoKey;
-    for (int c = 0; c < paired; ++c) {
-        const QString col = dest.q(dest.columns[c].name);
-        insertCols << col;
-        marks << "?";
-        if (c == dest.keyColumn) continue;
-        setList << col + " = ?";
-        insertColsNoKey << col;
-        marksNoKey << "?";
+    BatchSource rows(source_->DatabaseName(), source_->TableName());
+    dest.paired = std::min<int>(rows.columnCount(), dest.columns.size());
+    QVector<int> required;
+    for (const QString& f : required_) {
+        const int c = position(f);
+        if (c >= dest.paired)
+            dest.requiredUnpaired = true;
+        else if (c >= 0)
+            required << c;
     }
-    const QString keyName = dest.keyColumn >= 0 ? dest.q(dest.columns[dest.keyColumn].name) : QString();
-    const bool keyPaired = dest.keyColumn >= 0 && dest.keyColumn < paired;
-    const QString updateSql =
-        setList.isEmpty() ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(dest.quotedTable, keyName)
-                          : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(dest.quotedTable, setList.join(", "), keyName);
-    const QString insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(dest.quotedTable, insertCols.join(", "), marks.join(", "));
-    const QString insertNoKeySql =
-        insertColsNoKey.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(dest.quotedTable)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(dest.quotedTable, insertColsNoKey.join(", "), marksNoKey.join(", "));
+    const int watch = position(watched_);
+    dest.watch = watch < dest.paired ? watch : -1;
+    dest.makeStatements();
+    const bool savepoints = db.dialect().failureEndsTransaction();
 
-    Transaction transaction(db);
-    bool explicitKeys = false;
-    QVector<QVariant> values(dest.columns.size());
-    QVector<bool> written(dest.columns.size(), false);
-    for (int c = 0; c < paired; ++c)
-        written[c] = true;
+    // What was stored: the keys appended, the existing rows updated (each counted once).
+    QSet<qint64> appendedKeys, updatedKeys;
     auto skip = [&](BatchMoveProblem problem) {
         ++skipped_;
         if (problems_.size() < problemLimit_) problems_.push_back(std::move(problem));
     };
-    while (rows.next()) {
-        ++read_;
-        QVariantList sourceValues;
-        sourceValues.reserve(paired);
-        for (int c = 0; c < paired; ++c)
-            sourceValues << rows.value(c);
-        int bad = -1;
-        for (int c = 0; c < paired && bad < 0; ++c)
-            if (!convert(sourceValues[c], dest.columns[c], values[c])) bad = c;
-        if (bad >= 0) {
+    qint64 changesSeen = 0; // the changes told so far, those of the batch in hand included
+    auto tell = [&](const Pending& row, const Stored& s) {
+        const QVariant keyValue = dest.keyPaired() ? row.values[dest.keyColumn] : QVariant();
+        if (s.missing) {
             BatchMoveProblem p;
-            p.kind = BatchMoveProblem::Kind::Conversion;
-            p.sourceRow = read_;
-            p.values = sourceValues;
-            p.fields = QStringList(dest.columns[bad].name);
-            p.value = sourceValues[bad];
+            p.kind = BatchMoveProblem::Kind::Missing;
+            p.sourceRow = row.sourceRow;
+            p.values = row.source;
+            for (const QString& f : required_)
+                if (position(f) >= dest.paired) p.fields << dest.columns[position(f)].name;
             skip(std::move(p));
+            return;
+        }
+        if (s.what == Stored::Appended) {
+            ++appended_;
+            if (!keyValue.isNull()) appendedKeys.insert(keyValue.toLongLong());
+        } else if (s.what == Stored::Updated) {
+            const qint64 k = keyValue.toLongLong();
+            if (!appendedKeys.contains(k) && !updatedKeys.contains(k)) {
+                updatedKeys.insert(k);
+                ++updated_;
+            }
+            if (s.changed) {
+                ++changeCount_;
+                if (changes_.size() < problemLimit_ && s.known)
+                    changes_.push_back({row.sourceRow, keyValue, s.before, row.values[dest.watch]});
+            }
+        }
+    };
+    auto refused = [&](const Pending& row, const EngineError& e) {
+        BatchMoveProblem p;
+        p.sourceRow = row.sourceRow;
+        p.values = row.source;
+        if (e.kind() == ErrorKind::KeyViolation) {
+            p.kind = BatchMoveProblem::Kind::KeyViolation;
+            p.fields = dest.clash(row.values, dest.keyPaired() ? row.values[dest.keyColumn] : QVariant());
         } else {
-            const QVariant keyValue = keyPaired ? values[dest.keyColumn] : QVariant();
-            dest.beginRow();
+            p.kind = BatchMoveProblem::Kind::Unstorable;
+            p.message = e.message();
+        }
+        skip(std::move(p));
+    };
+    auto write = [&](const Pending& row) { return dest.write(row.values, changesSeen < problemLimit_); };
+    auto count = [&](const Stored& s) {
+        if (s.changed) ++changesSeen;
+    };
+
+    // A batch: written under one savepoint; when a row of it fails, undone and written again
+    // row by row.
+    std::vector<Pending> batch;
+    std::vector<Stored> done;
+    auto writeBatch = [&] {
+        if (batch.empty()) return;
+        const qint64 changesBefore = changesSeen;
+        done.clear();
+        dest.plain("SAVEPOINT quorvale_batch");
+        bool clean = true;
+        try {
+            for (const Pending& row : batch) {
+                if (row.problem) {
+                    done.emplace_back();
+                    continue;
+                }
+                done.push_back(write(row));
+                count(done.back());
+            }
+        } catch (const EngineError& e) {
+            if (!rowAtFault(e)) throw;
+            clean = false;
+        }
+        if (clean) {
+            dest.plain("RELEASE SAVEPOINT quorvale_batch");
+            for (size_t i = 0; i < batch.size(); ++i)
+                if (batch[i].problem)
+                    skip(*batch[i].problem);
+                else
+                    tell(batch[i], done[i]);
+            batch.clear();
+            return;
+        }
+        dest.plain("ROLLBACK TO SAVEPOINT quorvale_batch");
+        dest.plain("RELEASE SAVEPOINT quorvale_batch");
+        changesSeen = changesBefore;
+        for (const Pending& row : batch) {
+            if (row.problem) {
+                skip(*row.problem);
+                continue;
+            }
+            dest.plain("SAVEPOINT quorvale_row");
             try {
-                bool done = false;
-                if (!keyValue.isNull() && mode_ != BatchMode::Append) {
-                    QVariantList binds;
-                    for (int c = 0; c < paired; ++c)
-                        if (c != dest.keyColumn && !setList.isEmpty()) binds << values[c];
-                    binds << keyValue;
-                    bool found = false;
-                    const int changed =
-                        db.run(updateSql, binds, [&](const Database::ResultRow&) { found = true; });
-                    if (changed > 0 || found) {
-                        ++updated_;
-                        done = true;
-                    }
-                }
-                if (!done && mode_ != BatchMode::Update) {
-                    QVariantList binds;
-                    if (!keyValue.isNull()) {
-                        for (int c = 0; c < paired; ++c)
-                            binds << values[c];
-                        db.run(insertSql, binds);
-                        explicitKeys = true;
-                    } else {
-                        for (int c = 0; c < paired; ++c)
-                            if (c != dest.keyColumn) binds << values[c];
-                        db.run(insertNoKeySql, binds);
-                    }
-                    ++appended_;
-                }
-                dest.endRow();
+                const Stored s = write(row);
+                dest.plain("RELEASE SAVEPOINT quorvale_row");
+                count(s);
+                tell(row, s);
             } catch (const EngineError& e) {
-                dest.undoRow();
-                BatchMoveProblem p;
-                p.sourceRow = read_;
-                p.values = sourceValues;
-                p.fields = dest.clash(values, written, keyValue);
-                p.kind = p.fields.isEmpty() ? BatchMoveProblem::Kind::Engine
-                                            : BatchMoveProblem::Kind::KeyViolation;
-                p.message = e.message();
-                skip(std::move(p));
+                if (!rowAtFault(e)) throw;
+                dest.plain("ROLLBACK TO SAVEPOINT quorvale_row");
+                dest.plain("RELEASE SAVEPOINT quorvale_row");
+                refused(row, e);
+            }
+        }
+        batch.clear();
+    };
+
+    Transaction transaction(db);
+    QVariantList sourceValues;
+    while (rows.next(sourceValues, dest.paired)) {
+        ++read_;
+        Pending row;
+        row.sourceRow = read_;
+        row.values.resize(dest.paired);
+        for (int c = 0; c < dest.paired && !row.problem; ++c) {
+            QString why;
+            const Converted r = convert(sourceValues.value(c), dest.columns[c], row.values[c], why);
+            if (r == Converted::Ok) continue;
+            BatchMoveProblem p;
+            p.kind = r == Converted::WrongType ? BatchMoveProblem::Kind::Conversion
+                                               : BatchMoveProblem::Kind::Unstorable;
+            p.sourceRow = read_;
+            p.fields = QStringList(dest.columns[c].name);
+            p.value = sourceValues.value(c);
+            p.message = why;
+            row.problem = std::move(p);
+        }
+        for (int c : required) {
+            if (row.problem) break;
+            const QVariant& v = row.values[c];
+            if (!v.isNull() && !(v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+                continue;
+            BatchMoveProblem p;
+            p.kind = BatchMoveProblem::Kind::Missing;
+            p.sourceRow = read_;
+            p.fields = QStringList(dest.columns[c].name);
+            row.problem = std::move(p);
+        }
+        if (row.problem) row.problem->values = sourceValues;
+        row.source = sourceValues;
+        if (savepoints) {
+            batch.push_back(std::move(row));
+            if (int(batch.size()) >= rowsPerSavepoint) writeBatch();
+        } else if (row.problem) {
+            skip(*row.problem);
+        } else {
+            // the engine undoes only the failing statement: no savepoint needed
+            try {
+                const Stored s = write(row);
+                count(s);
+                tell(row, s);
+            } catch (const EngineError& e) {
+                if (!rowAtFault(e)) throw;
+                refused(row, e);
             }
         }
         if (progress && read_ % progressInterval_ == 0 && !progress->rowsDone(read_)) {
@@ -367,14 +582,14 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
             break;
         }
     }
-    if (!cancelled_ && rows.lastError().isValid()) throw EngineError(errorText(rows.lastError()));
-    rows.finish();
     if (cancelled_) {
-        appended_ = updated_ = skipped_ = 0;
+        appended_ = updated_ = skipped_ = changeCount_ = 0;
         problems_.clear();
+        changes_.clear();
         return; // the transaction's destructor rolls everything back
     }
-    if (explicitKeys) dest.keysStored();
+    writeBatch();
+    dest.keysStored();
     if (progress) progress->rowsDone(read_);
     transaction.Commit();
 }

@@ -9,8 +9,11 @@
 // column with the destination's first column, and so on; source columns beyond the
 // destination's are not read, destination columns beyond the source's are left empty on
 // append and untouched on update. Values are converted to the destination's types and cut
-// to its text widths. A row that cannot be stored (a unique index clash, a value that cannot
-// be converted) is skipped, the others are moved; any other failure rolls the whole move back.
+// to its text widths, never inside a character. Only a row that cannot be stored as it is
+// (a unique index clash, a value that does not convert or that the destination cannot
+// hold, an empty required column) is skipped, with its reason; the others are moved. Any
+// other failure (a full disk, a lost connection, the database busy past its timeout, an
+// engine's refusal) rolls the whole move back and is raised: nothing of the move stays.
 #include "errors.h"
 #include <QString>
 #include <QStringList>
@@ -33,14 +36,25 @@ struct BatchMoveProblem {
     enum class Kind {
         KeyViolation, // another destination row has the same values in a unique index
         Conversion,   // a value does not convert to the destination column's type
-        Engine,       // the engine refused the row for another reason
+        Unstorable,   // a value the destination cannot hold as it is (see message)
+        Missing,      // a required column is empty
     };
-    Kind kind = Kind::Engine;
+    Kind kind = Kind::KeyViolation;
     qint64 sourceRow = 0; // 1 for the source's first row
     QVariantList values;  // the source row as read (paired columns only)
-    QStringList fields;   // destination columns: the clashing index's, or the one not converted
-    QVariant value;       // Conversion: the source value
-    QString message;      // Engine: the engine's text
+    QStringList fields;   // destination columns: the clashing index's, or the one at fault
+                          // (empty when the engine did not name it)
+    QVariant value;       // Conversion, Unstorable: the source value
+    // Unstorable: what is wrong with it ("a NUL character (code 0)", "bytes that are not
+    // UTF-8 text", or the engine's text when the engine refused the value)
+    QString message;
+};
+
+// An update that gave the watched column of an existing row another value.
+struct BatchMoveChange {
+    qint64 sourceRow = 0;
+    QVariant key;           // the row's primary key
+    QVariant before, after; // the watched column's value before and after the update
 };
 
 // Told of the move's progress every few rows; answering false cancels the move, which is
@@ -65,8 +79,13 @@ public:
     // The destination: an alias's table, written through its alias's database.
     void SetDestination(Table* destination) { destination_ = destination; }
     Table* Destination() const { return destination_; }
-    // How many skipped rows are kept in Problems() (all are counted).
+    // How many skipped rows are kept in Problems() and changes in Changes() (all are counted).
     void SetProblemLimit(int n) { problemLimit_ = n; }
+    // Destination columns that a row must fill: a row that would leave one empty (NULL or
+    // blanks only) is skipped.
+    void SetRequiredFields(const QStringList& fields) { required_ = fields; }
+    // A destination column whose changes by updates are told in Changes().
+    void SetWatchedField(const QString& field) { watched_ = field; }
     // How many rows pass between two calls of the progress.
     void SetProgressInterval(int rows) { progressInterval_ = rows > 0 ? rows : 1; }
 
@@ -76,12 +95,17 @@ public:
 
     // What the last Execute did.
     qint64 MovedCount() const { return appended_ + updated_; }
-    qint64 AppendedCount() const { return appended_; }
+    qint64 AppendedCount() const { return appended_; } // rows appended
+    // Existing rows updated, each counted once however many source rows had its key (a row
+    // appended by the move and updated by a later source row counts as appended only).
     qint64 UpdatedCount() const { return updated_; }
     qint64 ProblemCount() const { return skipped_; }
     qint64 ReadCount() const { return read_; }
     bool Cancelled() const { return cancelled_; }
     const QVector<BatchMoveProblem>& Problems() const { return problems_; }
+    // Updates that changed the watched column, in source order.
+    qint64 ChangeCount() const { return changeCount_; }
+    const QVector<BatchMoveChange>& Changes() const { return changes_; }
 
 private:
     QString name_;
@@ -90,9 +114,12 @@ private:
     Table* destination_ = nullptr;
     int problemLimit_ = 20;
     int progressInterval_ = 500;
-    qint64 appended_ = 0, updated_ = 0, skipped_ = 0, read_ = 0;
+    QStringList required_;
+    QString watched_;
+    qint64 appended_ = 0, updated_ = 0, skipped_ = 0, read_ = 0, changeCount_ = 0;
     bool cancelled_ = false;
     QVector<BatchMoveProblem> problems_;
+    QVector<BatchMoveChange> changes_;
 };
 
 } // namespace data

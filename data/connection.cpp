@@ -240,6 +240,7 @@ void Database::ensureConnected() {
     if (depth_ > 0 || d->readOwn) throw EngineError(lostText, ErrorKind::ConnectionLost);
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
+    d->postgresPrepared.clear();
     for (const QString& name : std::as_const(d->idleSnapshots))
         closeConnection(name);
     d->idleSnapshots.clear();

@@ -51,7 +51,8 @@ public:
     QSqlQuery& prepared(const QString& sql);
     // The layer's own statements, cached by text: runs one with bound values and hands
     // every result row to onRow (columns by position). Returns the number of rows a write
-    // changed; insertId receives a new row's autoincrement key. On SQLite it goes straight
+    // changed; insertId receives a new row's autoincrement key (null on SQLite when the
+    // statement inserted no row, as an upsert that updates). On SQLite it goes straight
     // to the engine (Qt's driver rebuilds its column record on every run, which costs more
     // than reading a page of rows). Errors as exec().
     class ResultRow { // the current row of a run
@@ -75,6 +76,11 @@ public:
     int run(const QString& sql, const QVariantList& values, const RowSink& onRow = {},
             QVariant* insertId = nullptr);
     bool nativeStatements() const; // run() goes straight to SQLite
+    // A write run many times over (the batch move's rows): as run(), but on PostgreSQL a
+    // statement prepared on the server and run with its values apart, through the server's
+    // client library (Qt's driver sends every run as text for the server to parse anew).
+    // Result values come as text, booleans as bool.
+    int runWrite(const QString& sql, const QVariantList& values, const RowSink& onRow = {});
     // Runs a prepared statement with bound values; raises EngineError with a readable text
     // ("Key violation." for a unique index, the engine's text otherwise).
     void exec(QSqlQuery& q, const QVariantList& values, const QString& context = {});

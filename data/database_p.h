@@ -44,6 +44,8 @@ struct Database::Impl {
         nativeLru.clear();
         nativeBySql.clear();
     }
+    // runWrite()'s statements on PostgreSQL: their names in the server's session
+    QHash<QString, QByteArray> postgresPrepared;
     QHash<QString, QVector<ColumnInfo>> columnCache;
     QHash<QString, QString> pkCache;
     QHash<QString, QString> physicalNames; // lower-case name -> as spelt
@@ -63,6 +65,8 @@ struct Database::Impl {
 
 // What a failed operation says when the connection to the server was lost.
 extern const char* const lostText;
+// The libpq connection (PGconn*) under a connection of Qt's PostgreSQL driver, or nullptr.
+void* postgresHandle(const QSqlDatabase& c);
 // The engine's last error on a native SQLite handle (a full disk told apart from other I/O errors).
 EngineError sqliteError(sqlite3* db);
 // A column of the native statement's current row, as Qt's driver would give it.

@@ -42,6 +42,13 @@ public:
     // True when a failing statement spoils the whole transaction it runs in (a statement
     // that may fail then runs inside a savepoint of its own).
     virtual bool failureEndsTransaction() const { return true; }
+    // INSERT ... ON CONFLICT (key) DO UPDATE: one statement that appends a row or updates
+    // the row with its key, finding that row through the key's own index whatever the
+    // statistics say.
+    virtual bool hasUpsert() const { return false; }
+    // An expression an upsert can RETURN that is true when it appended the row; empty where
+    // the engine gives none.
+    virtual QString upsertAppended() const { return {}; }
     // The statement that moves an autoincrement counter past the largest key stored, after
     // rows were written with keys of their own; empty where the engine does so itself.
     virtual QString keyCounterCatchUp(const QString& table, const QString& column) const { return {}; }

@@ -96,6 +96,8 @@ EngineError Engine::error(const QSqlError& e) const {
         return EngineError(diskFullText);
     case Failure::ConnectionLost:
         return EngineError(lostText, ErrorKind::ConnectionLost);
+    case Failure::InvalidValue:
+        return EngineError(text.trimmed(), ErrorKind::InvalidValue);
     case Failure::Other:
         break;
     }

@@ -48,6 +48,15 @@ public:
     // SQLite's own handle under the connection when the layer may run statements on it
     // (Database::run()), else nullptr.
     virtual sqlite3* nativeHandle(const QSqlDatabase& c) const { return nullptr; }
+    // Makes the connection called connectionName that reads a batch move's source from the
+    // alias, not yet open: read only where the engine can say so (the move never changes its
+    // source, nor creates a missing database). By default as addConnection().
+    virtual QSqlDatabase addSourceConnection(const AliasConfig& alias, const QString& connectionName) const {
+        return addConnection(alias, connectionName);
+    }
+    // Whether the engine's driver is code of any quality (ODBC's), kept out of the program's
+    // process: a batch move's source on it is read by the source reader.
+    virtual bool foreignDriver() const { return false; }
     // Whether a running statement reads on a connection of its own (else on the main one).
     virtual bool statementConnections() const { return true; }
     // Makes the connection called connectionName for one running statement, beside the
@@ -58,9 +67,16 @@ public:
     virtual bool connectionBroken(const QSqlDatabase& c) const { return false; }
     // A value as the engine stores it (EngineError for one it cannot hold).
     virtual QVariant storable(const QVariant& v) const { return v; }
+    // Whether Database::runWrite() prepares its statements on the server, through the
+    // engine's client library (postgresnative.cpp), rather than running them as run().
+    virtual bool serverPreparedWrites() const { return false; }
     // Whether BEGIN, COMMIT and ROLLBACK run as the layer's cached statements (Database::run())
     // rather than as plain statements.
     virtual bool cachedTransactionStatements() const { return false; }
+
+    // --- Catalogue names
+    // A table's name as the catalogue of Qt's driver gives it, quoted for a statement.
+    virtual QString quoteTableName(const QString& catalogueName) const { return quote(catalogueName); }
 
     // --- Errors
     // The engine's error as the desk reads it ("Key violation." with the fields a unique
@@ -83,7 +99,8 @@ public:
 
 protected:
     // What an error of the engine means, told by its code and text.
-    enum class Failure { Other, KeyViolation, Busy, DiskFull, ConnectionLost };
+    // InvalidValue: the row's value itself (too big, of the wrong type, refused by a column's rule).
+    enum class Failure { Other, KeyViolation, Busy, DiskFull, ConnectionLost, InvalidValue };
     virtual Failure failureOf(const QString& code, const QString& text) const = 0;
     // The fields a unique index refused, as the engine's text names them.
     virtual QStringList clashingFields(const QString& text) const { return {}; }

@@ -27,6 +27,7 @@ public:
         return c;
     }
     bool statementConnections() const override { return false; }
+    bool foreignDriver() const override { return true; }
 
     // --- Errors
     Failure failureOf(const QString& code, const QString& text) const override {

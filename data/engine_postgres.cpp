@@ -29,6 +29,9 @@ public:
         return {"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY",
                 QString("SET TRANSACTION SNAPSHOT '%1'").arg(QString(id).replace('\'', "''"))};
     }
+    bool hasUpsert() const override { return true; }
+    // a row version that the statement made without replacing one has no deleting transaction
+    QString upsertAppended() const override { return "(xmax = 0)"; }
     QString autoIncrementColumn(const QString& q) const override { return q + " SERIAL PRIMARY KEY"; }
     QString keyCounterCatchUp(const QString& table, const QString& column) const override {
         auto literal = [](QString s) { return '\'' + s.replace('\'', "''") + '\''; };
@@ -54,6 +57,10 @@ public:
         c.setDatabaseName(alias.database);
         c.setUserName(alias.user);
         c.setPassword(alias.password);
+        // A desk that waits for a row another desk (or an import) holds gives up after the
+        // same 5 s as SQLite's busy timeout, and says the database is busy. The statement
+        // connections are clones and a reconnect reopens it: both keep the option.
+        c.setConnectOptions("options='-c lock_timeout=5000'");
         return c;
     }
     // A connection of its own for each running statement (a clone of the main one): Qt's
@@ -64,18 +71,15 @@ public:
     // Whether libpq calls the connection broken (the server went away); false when that
     // cannot be told.
     bool connectionBroken(const QSqlDatabase& c) const override {
-        if (!c.isValid() || !c.driver()) return false;
-        const QVariant h = c.driver()->handle();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-            return false;
         using StatusFn = int (*)(const void*);
         static const StatusFn status = [] {
             void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
             return lib ? reinterpret_cast<StatusFn>(dlsym(lib, "PQstatus")) : nullptr;
         }();
-        const void* conn = *static_cast<void* const*>(h.constData());
+        const void* conn = postgresHandle(c);
         return status && conn && status(conn) == 1; // CONNECTION_BAD
     }
+    bool serverPreparedWrites() const override { return true; }
     // Date-times go to the server as the local date and time they hold, as text: Qt's driver
     // would send them as UTC with a time zone, which a column without one takes in the
     // server's zone. A text holding NUL would end the statement that Qt's driver writes the
@@ -95,6 +99,13 @@ public:
         return v;
     }
 
+    // The catalogue names a table outside the public schema as schema.table.
+    QString quoteTableName(const QString& catalogueName) const override {
+        const int dot = int(catalogueName.indexOf(u'.'));
+        if (dot <= 0) return quote(catalogueName);
+        return quote(catalogueName.left(dot)) + u'.' + quote(catalogueName.mid(dot + 1));
+    }
+
     // --- Errors
     Failure failureOf(const QString& code, const QString&) const override {
         // the server shut the session down, or the connection itself failed
@@ -102,6 +113,8 @@ public:
         if (code == "23505") return Failure::KeyViolation;
         if (code == "40001" || code == "40P01" || code == "55P03") return Failure::Busy;
         if (code == "53100") return Failure::DiskFull;
+        // a data exception (class 22), NOT NULL, CHECK
+        if (code.startsWith("22") || code == "23502" || code == "23514") return Failure::InvalidValue;
         return Failure::Other;
     }
     // "Key ("Name")=(...) already exists"
@@ -160,6 +173,14 @@ public:
 };
 
 } // namespace
+
+void* postgresHandle(const QSqlDatabase& c) {
+    if (!c.isValid() || !c.driver()) return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<void* const*>(h.constData());
+}
 
 const Engine& postgresEngine() {
     static const PostgresEngine engine;

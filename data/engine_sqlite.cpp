@@ -57,6 +57,7 @@ public:
     // A deferred read takes its snapshot at its first read: read the catalogue at once.
     QStringList beginRead() const override { return {"BEGIN", "SELECT COUNT(*) FROM sqlite_master"}; }
     bool failureEndsTransaction() const override { return false; } // only the statement is undone
+    bool hasUpsert() const override { return true; }               // SQLite 3.24 and later
     QString nullSafeEqual(const QString& lhs, const QString& rhs) const override {
         return QString("%1 IS %2").arg(lhs, rhs);
     }
@@ -118,6 +119,12 @@ public:
         c.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000");
         return c;
     }
+    QSqlDatabase addSourceConnection(const AliasConfig& alias, const QString& connectionName) const override {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", connectionName);
+        c.setDatabaseName(alias.path);
+        c.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
+        return c;
+    }
     void openFailed(const AliasConfig& alias, const QSqlError& e) const override {
         const QString folder = QFileInfo(alias.path).absolutePath();
         if (diskFull(nullptr, folder)) throwDiskFullOnOpen(alias, folder);
@@ -158,6 +165,9 @@ public:
             text.contains("database is locked"))
             return Failure::Busy;
         if (code == "13") return Failure::DiskFull;
+        // too big, datatype mismatch, NOT NULL, CHECK, a STRICT column's type
+        if (code == "18" || code == "20" || code == "1299" || code == "275" || code == "3091")
+            return Failure::InvalidValue;
         return Failure::Other;
     }
     // "UNIQUE constraint failed: Staff.Name, Staff.Dept"

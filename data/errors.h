@@ -28,7 +28,8 @@ enum class ErrorKind {
     CannotOpen,    // the database of an alias cannot be opened or reached
     DriverMissing, // the database driver an alias names is not installed
     Conflict,      // the row was changed or deleted by another user since it was read
-    UnknownAlias,  // no such alias, or an alias the engine cannot use as written
+    NoSuchAlias,   // the alias file has no alias of that name
+    UnknownAlias,  // an alias the engine cannot use as written
     AliasFile,     // the alias file or a database file cannot be written
     NoSuchTable,
     NoSuchIndex,

@@ -53,25 +53,6 @@ QString fieldTypeMessage(FieldType t) {
     }
 }
 
-// Characters no engine stores as typed: NUL (it ends a statement's text on PostgreSQL and a
-// C string on SQLite) and half of a character outside the basic plane. -1 when there is none.
-int unstorableAt(const QString& text) {
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() == 0) return i;
-        if (c.isHighSurrogate()) {
-            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-                ++i;
-                continue;
-            }
-            return i;
-        }
-        if (c.isLowSurrogate()) return i;
-    }
-    return -1;
-}
-
 void refuseUnstorable(const QString& text, const QString& fieldName) {
     const int at = unstorableAt(text);
     if (at < 0) return;
@@ -325,5 +306,22 @@ void Field::SetValue(const QVariant& value) {
 void Field::Clear() { dataSet_->setFieldValue(index_, QVariant()); }
 
 void Field::FocusControl() { dataSet_->focusControl(this); }
+
+int unstorableAt(const QString& text) {
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0) return i;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            return i;
+        }
+        if (c.isLowSurrogate()) return i;
+    }
+    return -1;
+}
 
 } // namespace data

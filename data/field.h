@@ -27,6 +27,11 @@ struct FieldDef {
     bool readOnly = false;
 };
 
+// The position of the first character no engine stores as written: NUL (it ends a
+// statement's text on PostgreSQL and a C string on SQLite) or half of a character outside
+// the basic plane. -1 when there is none.
+int unstorableAt(const QString& text);
+
 class Field {
 public:
     Field(DataSet* dataSet, FieldDef def, int index);

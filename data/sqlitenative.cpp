@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <QSqlRecord>
 #include <QtGlobal>
 #if defined(__linux__)
@@ -75,7 +77,9 @@ QVariant sqliteColumnValue(sqlite3_stmt* st, int i) {
     }
 }
 
-static void bindNative(sqlite3_stmt* st, int i, const QVariant& v) {
+// Texts go in as UTF-8, the database's own encoding, kept alive in `texts` until the
+// statement is reset: Qt converts faster than the engine would from UTF-16.
+static void bindNative(sqlite3_stmt* st, int i, const QVariant& v, std::vector<QByteArray>& texts) {
     if (v.isNull() || !v.isValid()) {
         sqlite3_bind_null(st, i);
         return;
@@ -114,8 +118,9 @@ static void bindNative(sqlite3_stmt* st, int i, const QVariant& v) {
         return;
     }
     default: {
-        const QString text = v.toString();
-        sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        texts.push_back(v.toString().toUtf8());
+        const QByteArray& text = texts.back();
+        sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_STATIC);
         return;
     }
     }
@@ -146,26 +151,38 @@ int Database::run(const QString& sql, const QVariantList& values, const RowSink&
         return changed;
     }
     sqlite3_stmt* st = nullptr;
-    auto it = d->nativeBySql.find(sql);
-    if (it != d->nativeBySql.end()) {
-        d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, it->second);
-        st = it->second->stmt;
-    } else {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(d->handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                               nullptr) != SQLITE_OK) {
-            const EngineError err = sqliteError(d->handle);
-            sqlite3_finalize(st);
-            throw EngineError(QString("%1\n(%2)").arg(err.message(), sql), err.kind());
+    // A statement run over and over (the batch move's rows) is one of the last two, most
+    // often the very text they were made of: found without hashing a long text every time.
+    auto recent = d->nativeLru.begin();
+    for (int k = 0; k < 2 && !st && recent != d->nativeLru.end(); ++k, ++recent)
+        if (recent->sql.isSharedWith(sql)) {
+            st = recent->stmt;
+            d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, recent);
         }
-        if (d->nativeLru.size() >= Impl::maxPrepared) {
-            sqlite3_finalize(d->nativeLru.back().stmt);
-            d->nativeBySql.erase(d->nativeLru.back().sql);
-            d->nativeLru.pop_back();
+    if (!st) {
+        auto it = d->nativeBySql.find(sql);
+        if (it != d->nativeBySql.end()) {
+            d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, it->second);
+            st = it->second->stmt;
+        } else {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(d->handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                   &st, nullptr) != SQLITE_OK) {
+                const EngineError err = sqliteError(d->handle);
+                sqlite3_finalize(st);
+                throw EngineError(QString("%1\n(%2)").arg(err.message(), sql), err.kind());
+            }
+            if (d->nativeLru.size() >= Impl::maxPrepared) {
+                sqlite3_finalize(d->nativeLru.back().stmt);
+                d->nativeBySql.erase(d->nativeLru.back().sql);
+                d->nativeLru.pop_back();
+            }
+            d->nativeLru.push_front(Impl::NativeEntry{sql, st});
+            d->nativeBySql.emplace(sql, d->nativeLru.begin());
         }
-        d->nativeLru.push_front(Impl::NativeEntry{sql, st});
-        d->nativeBySql.emplace(sql, d->nativeLru.begin());
     }
+    std::vector<QByteArray> texts; // bound texts, destroyed after the reset below
+    texts.reserve(values.size());
     struct Reset {
         sqlite3_stmt* st;
         ~Reset() {
@@ -174,7 +191,10 @@ int Database::run(const QString& sql, const QVariantList& values, const RowSink&
         }
     } reset{st};
     for (int i = 0; i < values.size(); ++i)
-        bindNative(st, i + 1, values[i]);
+        bindNative(st, i + 1, values[i], texts);
+    // an insert sets the last row id; anything else leaves this mark
+    constexpr sqlite3_int64 noInsert = std::numeric_limits<sqlite3_int64>::min();
+    if (insertId) sqlite3_set_last_insert_rowid(d->handle, noInsert);
     // values are made straight from the engine's row, once
     struct NativeRow : ResultRow {
         sqlite3_stmt* st;
@@ -213,7 +233,10 @@ int Database::run(const QString& sql, const QVariantList& values, const RowSink&
         if (onRow) onRow(row);
     }
     const int n = row.n;
-    if (insertId) *insertId = qlonglong(sqlite3_last_insert_rowid(d->handle));
+    if (insertId) {
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(d->handle);
+        *insertId = id == noInsert ? QVariant() : QVariant(qlonglong(id));
+    }
     return n == 0 ? sqlite3_changes(d->handle) : 0;
 }
 

@@ -1,6 +1,8 @@
 #include "records/importform.h"
 
 #include "controls/dialogs.h"
+#include "data/batchsource.h"
+#include "data/field.h"
 #include "data/table.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,8 +60,17 @@ QString fieldWords(const QString& field) {
     return QStringLiteral("field %1").arg(field);
 }
 
-QString valueText(const QVariant& v) {
+// A source text as the summary shows it: a character that cannot be shown (NUL, half of a
+// character) as the replacement character.
+QString shownText(const QVariant& v) {
     QString s = v.toString();
+    for (int at = data::unstorableAt(s); at >= 0; at = data::unstorableAt(s))
+        s[at] = QChar(QChar::ReplacementCharacter);
+    return s;
+}
+
+QString valueText(const QVariant& v) {
+    QString s = shownText(v);
     if (s.size() > 30) s = s.left(30) + QStringLiteral("...");
     return s;
 }
@@ -82,10 +93,18 @@ QString reason(const data::BatchMoveProblem& p) {
                                  : QStringLiteral("a number");
         return QStringLiteral("the %1 \"%2\" is not %3").arg(fieldWords(field), valueText(p.value), what);
     }
-    case Kind::Engine:
-        break;
+    case Kind::Unstorable:
+        if (p.fields.isEmpty()) return QStringLiteral("the database cannot store it (%1)").arg(p.message);
+        return QStringLiteral("the %1 holds %2, which cannot be stored")
+            .arg(fieldWords(p.fields.value(0)), p.message);
+    case Kind::Missing:
+        return QStringLiteral("the %1 is empty").arg(fieldWords(p.fields.value(0)));
     }
-    return QStringLiteral("the database refused it (%1)").arg(p.message);
+    return {};
+}
+
+QString nameText(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("(no name)") : QStringLiteral("\"%1\"").arg(shownText(v));
 }
 
 } // namespace
@@ -96,6 +115,11 @@ TImportForm::TImportForm(QWidget* parent) : controls::Form(QStringLiteral("Impor
     BatchMove1.SetSource(&table(QStringLiteral("SourceTable")));
     BatchMove1.SetDestination(&table(QStringLiteral("Table1")));
     BatchMove1.SetMode(data::BatchMode::AppendUpdate);
+    // an employee without a name cannot be found by any window
+    BatchMove1.SetRequiredFields({QStringLiteral("Name")});
+    // an update by record number that gives an employee another name may have made another
+    // person of them: the summary tells
+    BatchMove1.SetWatchedField(QStringLiteral("Name"));
 }
 
 void TImportForm::setProgressDelay(int ms) { progressDelayMs = ms; }
@@ -115,18 +139,30 @@ QString TImportForm::summary(const data::BatchMove& move) {
         const auto& problems = move.Problems();
         for (int i = 0; i < problems.size() && i < shown; ++i) {
             const auto& p = problems[i];
-            const QString name = p.values.value(1).toString();
-            const QString who = name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name);
+            const QString name = shownText(p.values.value(1));
+            const QString who = name.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name);
             lines << QStringLiteral("Row %1%2: %3.").arg(p.sourceRow).arg(who, reason(p));
         }
         if (move.ProblemCount() > shown)
             lines << QStringLiteral("... and %1 more.").arg(move.ProblemCount() - shown);
+    }
+    if (move.ChangeCount() > 0) {
+        lines << QString() << QStringLiteral("Updates that changed an employee's name:");
+        const auto& changes = move.Changes();
+        for (int i = 0; i < changes.size() && i < shown; ++i)
+            lines << QStringLiteral("Row %1: %2 is now %3.")
+                         .arg(changes[i].sourceRow)
+                         .arg(nameText(changes[i].before), nameText(changes[i].after));
+        if (move.ChangeCount() > shown)
+            lines << QStringLiteral("... and %1 more.").arg(move.ChangeCount() - shown);
     }
     return lines.join(u'\n');
 }
 
 void TImportForm::Button1Click() {
     using namespace controls;
+    // nothing to ask about before there is a source to name
+    data::BatchSource::checkDatabaseName(child<QLineEdit>(QStringLiteral("Edit1"))->text());
     if (MessageDlg(QStringLiteral("Import Employee Records from the Source Database?"),
                    MsgDlgType::Confirmation, MsgButtons::YesNoCancel) != ModalResult::Yes)
         return;

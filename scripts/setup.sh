@@ -14,10 +14,13 @@ packages=(cmake g++ ninja-build pkg-config
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev libjpeg-dev sqlite3
   qt6-qpa-plugins fonts-dejavu-core xdg-utils
   fonts-liberation2 # the interface font: Arial's widths, which the stored layouts are drawn for
-  unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools)
+  unixodbc unixodbc-dev libsqliteodbc odbc-postgresql odbc-mdbtools)
 # cups and printer-driver-cups-pdf: the report printing test runs a CUPS server of its own
 # with a PDF queue
 [ "$mode" = test ] && packages+=(postgresql clang-format poppler-utils desktop-file-utils cups printer-driver-cups-pdf)
+# npm fetches the import tests' real .mdb file (tests/import/fetch_mdb.sh); a Node.js that
+# brings its own npm conflicts with Debian's
+if [ "$mode" = test ] && ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -75,7 +75,7 @@ void TstDataEngine::unknownAlias() {
     testsupport::TestDatabase db;
     QCOMPARE(errorOf<data::EngineError>([] { data::Database::forAlias("Corvane1999"); }),
              QString("Unknown database alias: Corvane1999"));
-    QCOMPARE(kindOf([] { data::Database::forAlias("Corvane1999"); }), data::ErrorKind::UnknownAlias);
+    QCOMPARE(kindOf([] { data::Database::forAlias("Corvane1999"); }), data::ErrorKind::NoSuchAlias);
 }
 
 void TstDataEngine::engineTable_data() {

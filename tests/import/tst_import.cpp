@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -111,6 +112,7 @@ class TestImport : public QObject {
     std::unique_ptr<TImportForm> form;
     QString odbcDir;
     QByteArray oldSysIni, oldIni;
+    QString smallDisk; // a small disk mounted for one test
 
     // The ODBC configuration of the test: drivers and data sources in files of its own, one
     // set for the whole run (the driver manager reads them once), with sources at fixed places
@@ -216,6 +218,19 @@ class TestImport : public QObject {
         return makeSource(kind);
     }
 
+    // Presses "Import", says Yes and expects the default error box matching pattern.
+    void expectImportError(const QString& pattern) {
+        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        ui->prompter().expectMatching(QRegularExpression("(?s)" + pattern), MsgDlgType::Error, MsgButtons::OK,
+                                      ModalResult::OK);
+        QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton);
+    }
+    // The import window made anew (after its database moved).
+    void reopenForm() {
+        form = std::make_unique<TImportForm>();
+        form->ShowModal();
+    }
+
     void name(const QString& database, const QString& table) {
         form->child<QLineEdit>("Edit1")->setText(database);
         form->child<QLineEdit>("Edit2")->setText(table);
@@ -286,6 +301,10 @@ private slots:
         form.reset();
         ui.reset();
         data::Database::closeAll();
+        if (!smallDisk.isEmpty()) {
+            QProcess::execute("umount", {smallDisk});
+            smallDisk.clear();
+        }
         db.reset();
         TImportForm::setProgressDelay(700);
         QVERIFY(answered);
@@ -437,18 +456,15 @@ private slots:
         QVERIFY(staff("Evans, Paul").isEmpty());
     }
 
-    void aRowTheDatabaseRefusesIsSkippedWithItsReason() {
+    // Only the row's own values skip it; a refusal of the database for any other reason ends
+    // the whole import, and nothing of it stays.
+    void aRowTheDatabaseRefusesEndsTheWholeImport() {
         auto s = makeSource("sqlite alias");
         fillThree(*s);
         db->refuse("Staff", "INSERT", "no more employees from Legal", "Department", "Legal");
         name("Legacy", "Staff");
-        const QString text = importAny();
-        QVERIFY2(text.startsWith(counts(2, 0, 1) +
-                                 "\n\nSkipped rows:\nRow 2 (Evans, Paul): the database refused it ("),
-                 qPrintable(text));
-        QVERIFY2(text.contains("no more employees from Legal"), qPrintable(text));
-        QCOMPARE(staffCount(), 3);
-        QVERIFY(staff("Evans, Paul").isEmpty());
+        expectImportError(".*no more employees from Legal.*");
+        QCOMPARE(staffCount(), 1);
     }
 
     void twoImportsFromDifferentSourcesInOneRun() {
@@ -474,10 +490,15 @@ private slots:
                                         << "Cannot open the source database NoSuchPlace: .+";
         QTest::newRow("missing table") << "Legacy"
                                        << "Staffers"
-                                       << ".*no such table: Staffers.*";
-        QTest::newRow("missing odbc table") << "LegacyOdbc"
-                                            << "Staffers"
-                                            << ".*no such table: Staffers.*";
+                                       << "The source database \"Legacy\" has no table \"Staffers\".";
+        QTest::newRow("missing odbc table")
+            << "LegacyOdbc"
+            << "Staffers"
+            << "The source database \"LegacyOdbc\" has no table \"Staffers\".";
+        QTest::newRow("alias of an unknown driver")
+            << "Dbase"
+            << "Staff"
+            << "The alias Dbase names an unknown database driver: 'DBASE'\\. Write SQLITE, PSQL or ODBC .+";
     }
     void anUnknownSourceOrTableImportsNothing() {
         QFETCH(QString, database);
@@ -487,6 +508,10 @@ private slots:
         fillThree(*a);
         auto b = makeSource("odbc sqlite");
         fillThree(*b);
+        data::AliasConfig unknownDriver;
+        unknownDriver.name = "Dbase";
+        unknownDriver.driver = "DBASE";
+        unknownDriver.save();
         name(database, table);
         ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
         ui->prompter().expectMatching(QRegularExpression("(?s)" + message), MsgDlgType::Error, MsgButtons::OK,
@@ -503,7 +528,8 @@ private slots:
         s->insert("Staff", {1, "Abbott, Helen R.", "1001"});
         s->insert("Staff", {50, "Ives, Carl", "7001"});
         name("Legacy", "Staff");
-        import(counts(1, 1, 0));
+        import(counts(1, 1, 0) + "\n\nUpdates that changed an employee's name:\nRow 1: \"Abbott, Helen\" is "
+                                 "now \"Abbott, Helen R.\".");
         const QVariantMap updated = staff("Abbott, Helen R.");
         QCOMPARE(updated.value("EMail").toString(), QString("helen@example.com")); // untouched
         QCOMPARE(updated.value("Status").toString(), QString("IN"));
@@ -563,6 +589,291 @@ private slots:
         import("The import was cancelled. No employee records were imported.");
         form->BatchMove1.SetProgressInterval(500);
         QCOMPARE(staffCount(), 1);
+    }
+
+    // Widths count characters as the engines do: a character outside the basic plane is one
+    // of them, kept whole when it fits and left out whole when it does not. Half of it is no
+    // text, and the employee could not be found or saved again.
+    void textsAreCutBetweenCharacters_data() { addSourceKinds(); }
+    void textsAreCutBetweenCharacters() {
+        auto s = sourceOfRow();
+        if (!s) QSKIP("needs the tests' PostgreSQL server");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString name24 = "Whitfield-Harrington, Jo";  // the smile is the 25th character
+        const QString name25 = "Whitfield-Harrington, Joy"; // the smile would be the 26th
+        s->create("People", sourceColumns);
+        s->insert("People", person(101, name24 + smile, "5001"));
+        s->insert("People", person(102, "Ng, Li " + smile, "5002"));
+        s->insert("People", person(103, name25 + smile, "5003"));
+        name(s->databaseName(), "People");
+        import(counts(3, 0, 0));
+        QCOMPARE(staff(name24 + smile).value("Employee_No").toInt(), 101);
+        QCOMPARE(staff("Ng, Li " + smile).value("Employee_No").toInt(), 102);
+        QCOMPARE(staff(name25).value("Employee_No").toInt(), 103);
+    }
+
+    // A value the destination cannot hold as it is skips its row, with the row, the name and
+    // the field, on every engine alike; the other rows are moved. (Through ODBC, the SQLite
+    // driver itself cuts a text at a NUL and writes a BLOB as X'...' text.)
+    void unstorableValuesSkipTheirRow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("address");
+        QTest::addColumn<QString>("reason");
+        const QString nul =
+            "Row 2 (Evans, Paul): the field Address1 holds a NUL character (code 0), which cannot be "
+            "stored.";
+        const QString bytes =
+            "Row 2 (Evans, Paul): the field Address1 holds bytes that are not UTF-8 text, which "
+            "cannot be stored.";
+        QTest::newRow("NUL") << "sqlite alias" << QVariant(QString("12") + QChar(0) + " Main Street") << nul;
+        QTest::newRow("binary") << "sqlite alias"
+                                << QVariant(QByteArray("1\xff"
+                                                       "2\0",
+                                                       4))
+                                << bytes;
+        QTest::newRow("NUL in bytes") << "sqlite alias" << QVariant(QByteArray("12\0", 3)) << nul;
+        QTest::newRow("postgres binary") << "postgres alias"
+                                         << QVariant(QByteArray("1\xff"
+                                                                "2\0",
+                                                                4))
+                                         << bytes;
+    }
+    void unstorableValuesSkipTheirRow() {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, address);
+        QFETCH(QString, reason);
+        if (kind.contains("postgres") && pgSourceDatabase.isEmpty())
+            QSKIP("needs the tests' PostgreSQL server");
+        auto s = makeSource(kind);
+        const bool bytea = kind.contains("postgres") && address.metaType().id() == QMetaType::QByteArray;
+        s->create("Staff",
+                  QString(sourceColumns)
+                      .replace("Address1 VARCHAR(50)", bytea ? "Address1 BYTEA" : "Address1 VARCHAR(50)"));
+        QVariantList evans = person(102, "Evans, Paul", "5002", "Legal");
+        evans[6] = address;
+        s->insert("Staff", person(101, "Dalton, Mary", "5001"));
+        s->insert("Staff", evans);
+        QVariantList fisher = person(103, "Fisher, Joan", "5003");
+        if (bytea) fisher[6] = QByteArray("103 Main Street");
+        s->insert("Staff", fisher);
+        name(s->databaseName(), "Staff");
+        import(counts(2, 0, 1) + "\n\nSkipped rows:\n" + reason);
+        QVERIFY(staff("Evans, Paul").isEmpty());
+        QCOMPARE(staff("Fisher, Joan").value("Address1").toString(), QString("103 Main Street"));
+    }
+
+    // A text stored with bytes that are not UTF-8 (here half of an emoji, as an earlier import
+    // left it) is no text to store: its row is skipped and told.
+    void textsThatAreNotUtf8SkipTheirRow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite alias") << "sqlite alias";
+        QTest::newRow("odbc sqlite") << "odbc sqlite";
+    }
+    void textsThatAreNotUtf8SkipTheirRow() {
+        QFETCH(QString, kind);
+        auto s = makeSource(kind);
+        fillThree(*s);
+        s->exec("UPDATE Staff SET Name = CAST(X'4272656E6E616E2C204D617274696EEDA0BD' AS TEXT) WHERE "
+                "Employee_No = 102");
+        name(s->databaseName(), "Staff");
+        const QString text = importAny();
+        QVERIFY2(text.startsWith(counts(2, 0, 1) + "\n\nSkipped rows:\nRow 2 (Brennan, Martin"),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith("): the name holds bytes that are not UTF-8 text, which cannot be stored."),
+                 qPrintable(text));
+        QCOMPARE(staffCount(), 3);
+    }
+
+    // Bytes that are UTF-8 text are text, whatever type the source gave them.
+    void bytesThatAreTextAreStored() {
+        auto s = makeSource("sqlite alias");
+        fillThree(*s);
+        s->exec("UPDATE Staff SET Address2 = X'5375697465C3A9' WHERE Employee_No = 102");
+        name("Legacy", "Staff");
+        import(counts(3, 0, 0));
+        QCOMPARE(staff("Evans, Paul").value("Address2").toString(), QString::fromUtf8("Suite\xC3\xA9"));
+    }
+
+    // No window can find an employee without a name.
+    void rowsWithoutANameAreSkipped_data() { addSourceKinds(); }
+    void rowsWithoutANameAreSkipped() {
+        auto s = sourceOfRow();
+        if (!s) QSKIP("needs the tests' PostgreSQL server");
+        const QString table = "People";
+        s->create(table, sourceColumns);
+        s->insert(table, person(1, "", "1001")); // nor does an update take the name away
+        s->insert(table, person(101, "Dalton, Mary", "5001"));
+        s->insert(table, person(102, QString(), "5002"));
+        s->insert(table, person(103, "", "5003"));
+        s->insert(table, person(104, "   ", "5004"));
+        s->insert(table, person(105, "Fisher, Joan", "5005"));
+        name(s->databaseName(), table);
+        import(counts(2, 0, 4) +
+               "\n\nSkipped rows:\nRow 1: the name is empty.\nRow 3: the name is empty.\nRow 4: the name is "
+               "empty.\nRow 5: the name is empty.");
+        QCOMPARE(staffCount(), 3);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Staff WHERE Name IS NULL").toInt(), 0);
+        QCOMPARE(staff("Abbott, Helen").value("Employee_No").toInt(), 1);
+    }
+
+    // The count is of employees, not rows; an update that gives an employee another name is
+    // told, with both names, since the record numbers of two databases may mean two people.
+    void updatesCountEmployeesAndTellRenames() {
+        db->addStaff("Baker, Tom", {{"Emp_Num", 1002}});
+        auto s = makeSource("sqlite alias");
+        s->create("Staff", QString(sourceColumns).replace("INTEGER PRIMARY KEY", "INTEGER"));
+        s->insert("Staff", person(1, "Carter, Ann", "1001"));
+        s->insert("Staff", person(1, "Carter, Ann", "1001"));
+        s->insert("Staff", person(1, "Dunn, Ed", "1001"));
+        s->insert("Staff", person(2, "Baker, Tom", "1002"));
+        s->insert("Staff", person(60, "Ives, Carl", "7001"));
+        s->insert("Staff", person(60, "Ives, Carla", "7001"));
+        name("Legacy", "Staff");
+        import(counts(1, 2, 0) +
+               "\n\nUpdates that changed an employee's name:\nRow 1: \"Abbott, Helen\" is now \"Carter, "
+               "Ann\".\nRow 3: \"Carter, Ann\" is now \"Dunn, Ed\".\nRow 6: \"Ives, Carl\" is now \"Ives, "
+               "Carla\".");
+        QCOMPARE(staffCount(), 3);
+        QCOMPARE(db->scalar("SELECT Name FROM Staff WHERE Employee_No = 1").toString(), QString("Dunn, Ed"));
+    }
+
+    void theSummaryNamesTheFirstFewRenames() {
+        auto s = makeSource("sqlite alias");
+        s->create("Staff", QString(sourceColumns).replace("INTEGER PRIMARY KEY", "INTEGER"));
+        for (int i = 1; i <= 7; ++i)
+            s->insert("Staff", person(1, QString("Person, No%1").arg(i), "1001"));
+        name("Legacy", "Staff");
+        const QString text = importAny();
+        QVERIFY2(text.startsWith(counts(0, 1, 0) + "\n\nUpdates that changed an employee's name:\nRow 1: "
+                                                   "\"Abbott, Helen\" is now \"Person, No1\"."),
+                 qPrintable(text));
+        QVERIFY2(text.contains("Row 5: \"Person, No4\" is now \"Person, No5\"."), qPrintable(text));
+        QVERIFY2(!text.contains("Row 6"), qPrintable(text));
+        QVERIFY2(text.endsWith("... and 2 more."), qPrintable(text));
+    }
+
+    // Among many rows, a clash with a row of the same import skips that row only, and the
+    // rest of what was told stays right.
+    void aClashAmongManyRowsSkipsOnlyThatRow() {
+        auto s = makeSource("sqlite alias");
+        s->create("Staff", QString(sourceColumns).replace("INTEGER PRIMARY KEY", "INTEGER"));
+        s->exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+            "INSERT INTO Staff (Employee_No, Name, Emp_Num) SELECT CASE i WHEN 3 THEN 1 ELSE 100 + i END, "
+            "CASE i WHEN 3 THEN 'Abbott, Helen R.' WHEN 700 THEN 'Person 5' ELSE 'Person ' || i END, "
+            "5000 + i FROM n");
+        name("Legacy", "Staff");
+        import(counts(1498, 1, 1) +
+               "\n\nSkipped rows:\nRow 700 (Person 5): another employee already has this name.\n\nUpdates "
+               "that changed an employee's name:\nRow 3: \"Abbott, Helen\" is now \"Abbott, Helen R.\".");
+        QCOMPARE(staffCount(), 1499);
+        QCOMPARE(db->scalar("SELECT Emp_Num FROM Staff WHERE Employee_No = 1").toInt(), 5003);
+    }
+
+    // A full disk is no fault of a row: the whole import is rolled back and the error told.
+    void aFullDiskRollsTheWholeImportBack() {
+        if (db->postgres()) QSKIP("a full disk under the SQLite file");
+        auto s = makeSource("sqlite alias");
+        s->create("Staff", sourceColumns);
+        s->exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+            "INSERT INTO Staff (Employee_No, Name, Emp_Num, EMail, Address1, Address2, City) SELECT 100 + i, "
+            "'Person ' || i, 5000 + i, 'person' || i || '@example.com', printf('%050d', i), "
+            "printf('%050d', i), printf('%050d', i) FROM n");
+        form.reset();
+        data::Database::closeAll();
+        // a small disk of its own for the database (mounting needs the right to), else the
+        // engine's limit on the file's size
+        const QString disk = db->dir() + "/small-disk";
+        QDir().mkpath(disk);
+        smallDisk =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=640k", "tmpfs", disk}) == 0 ? disk : "";
+        data::AliasConfig alias = data::AliasConfig::load("Corvane2003");
+        if (!smallDisk.isEmpty()) {
+            for (const char* part : {"", "-wal"})
+                if (QFile::exists(db->file() + part))
+                    QVERIFY(QFile::copy(db->file() + part, disk + "/corvane2003.db" + part));
+            alias.path = disk + "/corvane2003.db";
+            alias.save();
+        }
+        reopenForm();
+        data::Database& layer = data::Database::forAlias("Corvane2003");
+        if (smallDisk.isEmpty()) {
+            QSqlQuery q(layer.connection());
+            QVERIFY(q.exec("PRAGMA page_count") && q.next());
+            QVERIFY(q.exec(QString("PRAGMA max_page_count = %1").arg(q.value(0).toInt() + 40)));
+        }
+        name("Legacy", "Staff");
+        expectImportError("The disk that holds the database is full, so the change was not stored.*");
+        int rows = 0;
+        layer.run("SELECT COUNT(*) FROM Staff", {},
+                  [&](const data::Database::ResultRow& r) { rows = r.value(0).toInt(); });
+        QCOMPARE(rows, 1);
+        QVERIFY(form->isVisible());
+    }
+
+    // The connection to the server lost in the middle of an import: the same words as
+    // everywhere else, nothing of the import stays, and the next import goes through.
+    void aLostConnectionRollsTheWholeImportBack() {
+        if (!db->postgres()) QSKIP("a server connection: PostgreSQL only");
+        auto s = makeSource("sqlite alias");
+        fillThree(*s);
+        for (int i = 4; i <= 10; ++i)
+            s->insert("Staff", person(100 + i, QString("Person, No%1").arg(i), QString::number(5000 + i)));
+        QSqlQuery q(data::Database::forAlias("Corvane2003").connection());
+        QVERIFY(q.exec("SELECT pg_backend_pid()") && q.next());
+        const int pid = q.value(0).toInt();
+        q.finish();
+        name("Legacy", "Staff");
+        TImportForm::setProgressDelay(0);
+        form->BatchMove1.SetProgressInterval(2);
+        bool ended = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !ended) {
+                    db->exec("SELECT pg_terminate_backend(?)", {pid});
+                    ended = true;
+                }
+        });
+        poll.start(0);
+        expectImportError(
+            "The connection to the database server was lost \\(the server may have been restarted\\), "
+            "so this operation was not completed\\. Try it again: the desk connects anew\\.");
+        poll.stop();
+        form->BatchMove1.SetProgressInterval(500);
+        QVERIFY(ended);
+        QCOMPARE(staffCount(), 1);
+        import(counts(10, 0, 0));
+        QCOMPARE(staffCount(), 11);
+    }
+
+    // A desk saving an employee whose row another connection (an import) holds gives up
+    // after the same wait as SQLite's busy timeout, with the same words.
+    void aDeskWaitingForAHeldRowGivesUp() {
+        if (!db->postgres()) QSKIP("row locks: PostgreSQL only");
+        data::Table t("StaffTable");
+        t.SetDatabaseName("Corvane2003");
+        t.SetTableName("Staff");
+        t.Open();
+        QSqlDatabase other = db->raw();
+        QVERIFY(other.transaction());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("UPDATE \"Staff\" SET \"City\" = 'Import' WHERE \"Employee_No\" = 1"));
+        t.Edit();
+        t.FieldByName("Department")->SetAsString("Legal");
+        QString message;
+        data::ErrorKind kind = data::ErrorKind::Other;
+        try {
+            t.Post();
+        } catch (const data::DatabaseError& e) {
+            message = e.message();
+            kind = e.kind();
+        }
+        QVERIFY(other.rollback());
+        QCOMPARE(kind, data::ErrorKind::Busy);
+        QCOMPARE(message,
+                 QString("The database is busy: another desk is storing a change. Try again in a moment."));
     }
 };
 
