@@ -244,6 +244,7 @@ void Database::releaseSnapshot(const QString& name) {
         return;
     }
     // one kept is enough for the statements a desk runs one after another
+    d->forgetSnapshotStatements(name);
     {
         QSqlDatabase s = QSqlDatabase::database(name, false);
         s.close();
@@ -390,6 +391,7 @@ void Database::ensureConnected() {
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
     for (const QString& name : std::as_const(d->idleSnapshots)) {
+        d->forgetSnapshotStatements(name);
         {
             QSqlDatabase s = QSqlDatabase::database(name, false);
             s.close();
