@@ -184,7 +184,7 @@ struct Query::Impl {
     // rows [base, base + held) of the result as the engine gave them, pageRows a page; a
     // field's value is made when a row is asked for
     static constexpr int pageRows = 256;
-    std::deque<std::unique_ptr<RowPage>> pages;
+    std::deque<std::shared_ptr<RowPage>> pages;
     qint64 base = 0, held = 0;
     qint64 total = -1;     // the number of rows, once the end was reached
     bool complete = false; // every row is held: never read again
@@ -217,6 +217,14 @@ struct Query::Impl {
         const qint64 at = i - base;
         index = int(at % pageRows);
         return *pages[size_t(at / pageRows)];
+    }
+    // a held row; later: its values made when a field is read
+    Row row(qint64 i, bool later = false) const {
+        const qint64 at = i - base;
+        const int index = int(at % pageRows);
+        const auto& page = pages[size_t(at / pageRows)];
+        if (later) return Row(RowKey{i}, page, index);
+        return Row{RowKey{i}, page->values(index)};
     }
 
     // Runs a statement afresh, its next row at position 0.
@@ -268,7 +276,7 @@ struct Query::Impl {
             if (held > 0 && base + held != streamPos) clearRows();
             if (held == 0) base = streamPos;
             if (pages.empty() || pages.back()->rows() == pageRows)
-                pages.push_back(std::make_unique<RowPage>());
+                pages.push_back(std::make_shared<RowPage>(0, columnOf));
             pages.back()->append(stream->row(), pageRows);
             ++held;
             if (held - pages.front()->rows() >= windowRows) {
@@ -346,12 +354,6 @@ struct Query::Impl {
             }
         }
         return total;
-    }
-
-    Row row(qint64 i) const {
-        int j;
-        const RowPage& p = pageOf(i, j);
-        return Row{RowKey{i}, p.values(j, columnOf)};
     }
 
     // --- reading by key ---------------------------------------------------------------
@@ -574,7 +576,7 @@ void Query::closeCursor() {
 
 bool Query::readFirst(Row& row) {
     if (!d->at(0)) return false;
-    row = d->row(0);
+    row = d->row(0, true);
     return true;
 }
 
@@ -587,7 +589,7 @@ bool Query::readLast(Row& row) {
     }
     const qint64 n = d->count();
     if (n <= 0 || !d->at(n - 1)) return false;
-    row = d->row(n - 1);
+    row = d->row(n - 1, true);
     return true;
 }
 
@@ -601,7 +603,7 @@ bool Query::readNext(const RowKey& from, Row& row) {
     }
     const qint64 i = from.first().toLongLong() + 1;
     if (!d->at(i)) return false;
-    row = d->row(i);
+    row = d->row(i, true);
     return true;
 }
 
@@ -615,7 +617,7 @@ bool Query::readPrior(const RowKey& from, Row& row) {
     }
     const qint64 i = from.first().toLongLong() - 1;
     if (!d->at(i)) return false;
-    row = d->row(i);
+    row = d->row(i, true);
     return true;
 }
 
@@ -629,7 +631,7 @@ bool Query::readRow(const RowKey& key, Row& row) {
     }
     const qint64 i = key.first().toLongLong();
     if (!d->at(i)) return false;
-    row = d->row(i);
+    row = d->row(i, true);
     return true;
 }
 
@@ -655,7 +657,7 @@ QVector<Row> Query::FetchRows(const RowKey& key, bool forward, int count, bool i
         if (!inclusive) i += forward ? 1 : -1;
     }
     while (int(out.size()) < count && d->at(i)) {
-        out << d->row(i);
+        out << d->row(i, true);
         i += forward ? 1 : -1;
     }
     return out;

@@ -148,15 +148,21 @@ bool RowPage::matches(int row, const Database::ResultRow& r) const {
     return true;
 }
 
-Row RowPage::row(int index, int keyCount) const {
-    Row r;
-    r.key.reserve(keyCount);
-    for (int i = 0; i < keyCount; ++i)
-        put(index, i, r.key);
-    r.values.reserve(columns_ - keyCount);
-    for (int i = keyCount; i < columns_; ++i)
-        put(index, i, r.values);
-    return r;
+RowKey RowPage::key(int index, int count) const {
+    RowKey k;
+    k.reserve(count);
+    for (int i = 0; i < count; ++i)
+        put(index, i, k);
+    return k;
+}
+
+QVector<QVariant> RowPage::values(int index) const {
+    if (!fields_.isEmpty()) return values(index, fields_);
+    QVector<QVariant> out;
+    out.reserve(columns_ - firstField_);
+    for (int i = firstField_; i < columns_; ++i)
+        put(index, i, out);
+    return out;
 }
 
 QVector<QVariant> RowPage::values(int index, const QVector<int>& columns) const {

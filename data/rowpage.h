@@ -11,8 +11,12 @@
 
 namespace data {
 
-class RowPage {
+class RowPage : public RowValues {
 public:
+    // fields: the columns that are the fields, in field order (empty: those from firstField on)
+    explicit RowPage(int firstField = 0, QVector<int> fields = {})
+        : firstField_(firstField), fields_(std::move(fields)) {}
+    QVector<QVariant> values(int row) const override; // the fields
     // Appends the result row (every column of it); expected: rows to make room for.
     void append(const Database::ResultRow& r, int expected);
     int rows() const { return rows_; }
@@ -23,8 +27,8 @@ public:
     bool same(int row, int column, const RowPage& other, int otherRow, int otherColumn) const;
     // Whether a row holds what the engine's row r holds.
     bool matches(int row, const Database::ResultRow& r) const;
-    // The key columns, then the other columns.
-    Row row(int index, int keyCount) const;
+    // The first count columns.
+    RowKey key(int index, int count) const;
     // The given columns, in their order.
     QVector<QVariant> values(int index, const QVector<int>& columns) const;
 
@@ -44,6 +48,8 @@ private:
     const Cell& cell(int row, int column) const {
         return cells_[size_t(row) * size_t(columns_) + size_t(column)];
     }
+    int firstField_;
+    QVector<int> fields_;
     int columns_ = 0;
     int rows_ = 0;
     std::vector<Cell> cells_;

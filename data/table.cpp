@@ -17,11 +17,13 @@ constexpr int readAhead = 32; // rows read at once when moving row by row
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
-// One row of the read-ahead window: its place in a page, and its values once made.
+// One row of the read-ahead window: its place in a page, its key once made, and the row as
+// re-read where it was.
 struct Ahead {
     std::shared_ptr<const RowPage> page;
     int index = 0;
-    std::optional<Row> row;
+    std::optional<RowKey> key{};
+    std::optional<Row> row{};
 };
 
 // One index range of "the rows after (or before) a key": a cached condition, and which of
@@ -81,10 +83,17 @@ struct Table::Impl {
         window.clear();
         windowAtStart = windowAtEnd = false;
     }
-    const Row& rowAt(int i) {
+    const RowKey& keyAt(int i) {
         Ahead& a = window[size_t(i)];
-        if (!a.row) a.row = a.page->row(a.index, int(keyColumns.size()));
-        return *a.row;
+        if (a.row) return a.row->key;
+        if (!a.key) a.key = a.page->key(a.index, int(keyColumns.size()));
+        return *a.key;
+    }
+    // the row, its values made when a field is read
+    Row rowAt(int i) {
+        const Ahead& a = window[size_t(i)];
+        if (a.row) return *a.row;
+        return Row(keyAt(i), a.page, a.index);
     }
     QVariant rowKeyAt(int i) const { // the row key: unique
         const Ahead& a = window[size_t(i)];
@@ -93,16 +102,14 @@ struct Table::Impl {
     // Where a row is in the window: looked for first where the last move left off.
     int indexOf(const RowKey& key) {
         const int size = int(window.size());
-        auto at = [&](int i) {
-            return i >= 0 && i < size && rowKeyAt(i) == key.last() && rowAt(i).key == key;
-        };
+        auto at = [&](int i) { return i >= 0 && i < size && rowKeyAt(i) == key.last() && keyAt(i) == key; };
         for (int i : {hint, hint + 1, hint - 1})
             if (at(i)) return hint = i;
         for (int i = size - 1; i >= 0; --i)
             if (at(i)) return hint = i;
         return -1;
     }
-    const Row& moveTo(int i) {
+    Row moveTo(int i) {
         hint = i;
         return rowAt(i);
     }
@@ -312,9 +319,10 @@ static void appendRow(const Database::ResultRow& c, int k, int fieldCount, QVect
     r.key.reserve(k);
     for (int i = 0; i < k; ++i)
         r.key.append(c.value(i));
-    r.values.reserve(fieldCount);
+    QVector<QVariant>& values = r.values();
+    values.reserve(fieldCount);
     for (int i = 0; i < fieldCount; ++i)
-        r.values.append(c.value(k + i));
+        values.append(c.value(k + i));
     out.append(std::move(r));
 }
 
@@ -404,7 +412,7 @@ static QVector<Row> seekRows(Database& db, Table::Impl& d, int fieldCount, const
 // A page of rows read ahead: from the start or the end (key empty), or after or before key.
 static std::shared_ptr<const RowPage> readPage(Database& db, Table::Impl& d, const RowKey& key,
                                                bool forward) {
-    auto page = std::make_shared<RowPage>();
+    auto page = std::make_shared<RowPage>(int(d.keyColumns.size()));
     auto sink = [&](const Database::ResultRow& c) { page->append(c, readAhead); };
     if (key.isEmpty())
         runSelect(db, d, -1, {}, forward, readAhead, true, sink);
@@ -413,12 +421,23 @@ static std::shared_ptr<const RowPage> readPage(Database& db, Table::Impl& d, con
     return page;
 }
 
+// The one row a search reads, kept as the engine gave it as the window's only row.
+template <class Read> static bool readOne(Table::Impl& d, Read&& read, Row& row) {
+    auto page = std::make_shared<RowPage>(int(d.keyColumns.size()));
+    read([&](const Database::ResultRow& c) { page->append(c, 1); });
+    if (page->rows() == 0) return false;
+    d.clearWindow();
+    d.window.push_back({page, 0});
+    row = d.moveTo(0);
+    return true;
+}
+
 bool Table::readFirst(Row& row) {
     const auto page = readPage(*database(), *d, {}, true);
     d->clearWindow();
     if (page->rows() == 0) return false;
     for (int i = 0; i < page->rows(); ++i)
-        d->window.push_back({page, i, {}});
+        d->window.push_back({page, i});
     d->windowAtStart = true;
     d->windowAtEnd = page->rows() < readAhead;
     row = d->moveTo(0);
@@ -430,7 +449,7 @@ bool Table::readLast(Row& row) {
     d->clearWindow();
     if (page->rows() == 0) return false;
     for (int i = 0; i < page->rows(); ++i) // nearest the end first
-        d->window.push_front({page, i, {}});
+        d->window.push_front({page, i});
     d->windowAtEnd = true;
     d->windowAtStart = page->rows() < readAhead;
     row = d->moveTo(int(d->window.size()) - 1);
@@ -450,7 +469,7 @@ bool Table::readNext(const RowKey& from, Row& row) {
         d->clearWindow(); // a new window, starting after the row we come from
     }
     for (int r = 0; r < page->rows(); ++r)
-        d->window.push_back({page, r, {}});
+        d->window.push_back({page, r});
     d->windowAtEnd = page->rows() < readAhead;
     while (d->window.size() > size_t(4 * readAhead)) { // keep it small: drop rows far behind
         d->window.pop_front();
@@ -472,7 +491,7 @@ bool Table::readPrior(const RowKey& from, Row& row) {
     const auto page = readPage(*database(), *d, from, false);
     if (i < 0) d->clearWindow();
     for (int r = 0; r < page->rows(); ++r) // nearest first
-        d->window.push_front({page, r, {}});
+        d->window.push_front({page, r});
     d->windowAtStart = page->rows() < readAhead;
     while (d->window.size() > size_t(4 * readAhead)) {
         d->window.pop_back();
@@ -758,14 +777,10 @@ void Table::FindNearest(const QVariantList& keyValues) {
     if (p == 0 || allEmpty) {
         ok = readFirst(r); // nothing sorts before an empty key
     } else {
-        const QVector<Row> rows = seekRows(*database(), *d, fields().size(), key, p, true, true, 1);
-        ok = !rows.isEmpty();
-        if (ok) {
-            r = rows.first();
-            d->clearWindow();
-        } else {
-            ok = readLast(r);
-        }
+        Database& db = *database();
+        ok = readOne(
+                 *d, [&](auto sink) { seek(db, *d, key, p, true, true, 1, sink); }, r) ||
+             readLast(r);
     }
     moveTo(ok ? &r : nullptr, !ok, !ok);
 }
@@ -782,11 +797,12 @@ bool Table::FindKey(const QVariantList& keyValues) {
         const QVariant v = keyValue(*this, *d, i, keyValues[i]);
         addCompare(db.dialect(), d->keyColumns[i], v, where, values);
     }
-    QVector<Row> rows;
-    selectRows(db, *d, fields().size(), d->whereId(where.join(" AND ")), values, true, 1, rows);
-    if (rows.isEmpty()) return false;
-    d->clearWindow();
-    moveTo(&rows.first(), false, false);
+    Row r;
+    const int cond = d->whereId(where.join(" AND "));
+    if (!readOne(
+            *d, [&](auto sink) { runSelect(db, *d, cond, values, true, 1, true, sink); }, r))
+        return false;
+    moveTo(&r, false, false);
     return true;
 }
 
@@ -808,11 +824,12 @@ bool Table::Locate(const QString& fieldName, const QVariant& value) {
         cond = (f->isText() ? col + dl.collate() : col) + " = ?";
         values << (f->isText() ? QVariant(v.toString()) : v);
     }
-    QVector<Row> rows;
-    selectRows(db, *d, fields().size(), d->whereId(cond), values, true, 1, rows);
-    if (rows.isEmpty()) return false;
-    d->clearWindow();
-    moveTo(&rows.first(), false, false);
+    Row r;
+    const int where = d->whereId(cond);
+    if (!readOne(
+            *d, [&](auto sink) { runSelect(db, *d, where, values, true, 1, true, sink); }, r))
+        return false;
+    moveTo(&r, false, false);
     return true;
 }
 

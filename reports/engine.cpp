@@ -352,7 +352,7 @@ private:
             c.buffer.pop_front();
             st.lastKey = std::move(row.key);
             if (groupIndex_ >= 0) {
-                const QString g = textOf(row.values.value(groupIndex_));
+                const QString g = textOf(row.values().value(groupIndex_));
                 if (st.started && g != st.groupValue) {
                     if (!layout_.groupFooter.isEmpty())
                         st.queue.push_back({BandKind::GroupFooter, {}, st.groupValue, st.groupCount});
@@ -365,7 +365,7 @@ private:
             Band d{BandKind::Detail, {}, {}, st.total};
             d.values.reserve(columnIndex_.size());
             for (int i : columnIndex_)
-                d.values << row.values.value(i);
+                d.values << row.values().value(i);
             st.queue.push_back(std::move(d));
             ++st.groupCount;
             ++st.total;
