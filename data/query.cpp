@@ -265,12 +265,19 @@ struct Query::Impl {
     }
 
     // The stream's next row; false at its end (then it is closed). A row already held is
-    // stepped over, not made again.
+    // stepped over, not kept again.
     bool step(bool keep) {
         if (!stream->next()) {
             total = streamPos;
             release();
             return false;
+        }
+        if (streamPos >= base && streamPos < base + held) {
+            // held from an earlier run: kept while this run gives the same rows (another
+            // desk's change makes the rows held from here on another result's)
+            int j;
+            const RowPage& p = pageOf(streamPos, j);
+            if (!p.matches(j, stream->row())) clearRows();
         }
         if (keep && !(streamPos >= base && streamPos < base + held)) {
             if (held > 0 && base + held != streamPos) clearRows();
