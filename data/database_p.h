@@ -41,7 +41,12 @@ private:
 
 Engine engineOf(const QString& driver);
 
+// Grows whenever an open database closes: a pointer to one kept from before is looked up
+// again by its alias.
+inline quint64 closedDatabases = 0;
+
 struct Database::Impl {
+    ~Impl() { ++closedDatabases; }
     Engine engine = Engine::Sqlite;
     QString connName;
     QString sqliteUri; // for the snapshot connections

@@ -2,6 +2,7 @@
 // and telling the data sources. The cursor itself is Table's or Query's.
 #include "dataset.h"
 #include "database.h"
+#include "database_p.h"
 #include "datasource.h"
 #include "errors.h"
 
@@ -41,11 +42,19 @@ void DataSet::SetDatabaseName(const QString& alias) {
     if (alias == databaseName_) return;
     requireClosed();
     databaseName_ = alias;
+    database_ = nullptr;
 }
 
 Database* DataSet::database() const {
     if (databaseName_.isEmpty()) raise("No database alias is set");
-    return &Database::forAlias(databaseName_);
+    // (every operation asks: the alias is looked up once while its database stays open)
+    if (!database_ || databaseSeen_ != closedDatabases) {
+        database_ = nullptr;
+        const quint64 seen = closedDatabases;
+        database_ = &Database::forAlias(databaseName_);
+        databaseSeen_ = seen;
+    }
+    return database_;
 }
 
 // --- fields -----------------------------------------------------------------------------

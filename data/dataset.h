@@ -220,6 +220,8 @@ protected:
 private:
     QString name_;
     QString databaseName_;
+    mutable Database* database_ = nullptr; // of databaseName_, while closedDatabases is databaseSeen_
+    mutable quint64 databaseSeen_ = 0;
     QVector<FieldDef> fieldDefs_;
     std::vector<std::unique_ptr<Field>> fieldObjs_;
     QVector<Field*> fieldPtrs_;

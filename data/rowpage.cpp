@@ -7,8 +7,6 @@ void RowPage::append(const Database::ResultRow& r, int expected) {
     if (rows_ == 0) {
         columns_ = n;
         cells_.reserve(size_t(n) * size_t(std::max(expected, 1)));
-        made_.assign(size_t(n) * madeKept, Made{});
-        madeNext_.assign(size_t(n), 0);
     }
     const size_t prior = cells_.size() - (rows_ > 0 ? size_t(columns_) : 0); // the row before
     Database::ResultRow::Plain p;
@@ -47,6 +45,10 @@ void RowPage::append(const Database::ResultRow& r, int expected) {
 
 // The text of a cell: made once for the few values a column repeats.
 const QString& RowPage::text(int column, const Cell& c) const {
+    if (made_.empty()) { // (a page of one row read by a search may never make one)
+        made_.resize(size_t(columns_) * madeKept);
+        madeNext_.assign(size_t(columns_), 0);
+    }
     Made* kept = &made_[size_t(column) * madeKept];
     const char* bytes = bytes_.data() + c.at;
     for (int k = 0; k < madeKept; ++k) {

@@ -196,8 +196,9 @@ void bindNative(sqlite3_stmt* st, int i, const QVariant& v) {
         return;
     }
     default: {
-        const QString text = v.toString();
-        sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        // in the database's own encoding: the engine compares it without converting it first
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         return;
     }
     }
