@@ -44,13 +44,17 @@ void RowPage::append(const Database::ResultRow& r, int expected) {
 }
 
 // The text of a cell: made once for the few values a column repeats.
-const QString& RowPage::text(int column, const Cell& c) const {
-    if (made_.empty()) { // (a page of one row read by a search may never make one)
+QString RowPage::text(int row, int column, const Cell& c) const {
+    const char* bytes = bytes_.data() + c.at;
+    if (made_.empty()) {
+        // the texts of the first row made are made as they are: a page of which one row is
+        // read (a search's, the first of those read ahead) keeps no table of them
+        if (firstMade_ < 0) firstMade_ = row;
+        if (firstMade_ == row) return QString::fromUtf8(bytes, qsizetype(c.size));
         made_.resize(size_t(columns_) * madeKept);
         madeNext_.assign(size_t(columns_), 0);
     }
     Made* kept = &made_[size_t(column) * madeKept];
-    const char* bytes = bytes_.data() + c.at;
     for (int k = 0; k < madeKept; ++k) {
         const Made& m = kept[k];
         if (m.size == c.size &&
@@ -74,7 +78,7 @@ QVariant RowPage::value(int row, int column) const {
     case Float:
         return c.d;
     case Text:
-        return text(column, c);
+        return text(row, column, c);
     case Value:
         return values_[qsizetype(c.at)];
     default:
@@ -92,7 +96,7 @@ void RowPage::put(int row, int column, QVector<QVariant>& out) const {
         out.emplaceBack(c.d);
         return;
     case Text:
-        out.emplaceBack(text(column, c));
+        out.emplaceBack(text(row, column, c));
         return;
     case Value:
         out.append(values_[qsizetype(c.at)]);

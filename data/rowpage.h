@@ -43,7 +43,7 @@ private:
             quint64 at; // Text: into bytes_; Value: into values_
         };
     };
-    const QString& text(int column, const Cell& c) const;
+    QString text(int row, int column, const Cell& c) const;
     void put(int row, int column, QVector<QVariant>& out) const; // appends the value
     const Cell& cell(int row, int column) const {
         return cells_[size_t(row) * size_t(columns_) + size_t(column)];
@@ -66,6 +66,7 @@ private:
     };
     mutable std::vector<Made> made_;       // madeKept a column
     mutable std::vector<quint8> madeNext_; // per column: the entry to replace next
+    mutable int firstMade_ = -1;           // the row whose texts were made first
 };
 
 } // namespace data
