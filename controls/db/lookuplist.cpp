@@ -80,8 +80,8 @@ bool LookupList::fetchPage() {
     for (const data::Row& r : page) {
         Entry e;
         e.rowKey = r.key;
-        e.text = textCol >= 0 ? valueText(r.values.value(textCol)) : QString();
-        e.key = keyCol >= 0 ? r.values.value(keyCol) : QVariant();
+        e.text = textCol >= 0 ? valueText(r.values().value(textCol)) : QString();
+        e.key = keyCol >= 0 ? r.values().value(keyCol) : QVariant();
         rows_.append(std::move(e));
     }
     endInsertRows();
@@ -112,8 +112,8 @@ LookupList::Entry LookupList::entryOf(const data::Row& r) const {
     const int keyCol = columnOf(keyField_);
     Entry e;
     e.rowKey = r.key;
-    e.text = textCol >= 0 ? valueText(r.values.value(textCol)) : QString();
-    e.key = keyCol >= 0 ? r.values.value(keyCol) : QVariant();
+    e.text = textCol >= 0 ? valueText(r.values().value(textCol)) : QString();
+    e.key = keyCol >= 0 ? r.values().value(keyCol) : QVariant();
     return e;
 }
 
