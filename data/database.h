@@ -120,9 +120,6 @@ public:
     // The table's name as the database spells it (engines that keep the case of quoted
     // names need it exactly); the name itself when there is no such table.
     QString physicalTableName(const QString& table);
-    // Forgets what was read about the tables (after the admin tool changed them).
-    void forgetSchema();
-    quint64 schemaGeneration() const { return schemaGeneration_; }       // grows with forgetSchema()
     QString primaryKey(const QString& table);                            // the integer row key column
     QStringList indexFields(const QString& table, const QString& index); // EngineError if none
     // The columns of each unique index of the table (none known on ODBC).
@@ -172,7 +169,6 @@ private:
     AliasConfig config_;
     std::unique_ptr<Dialect> dialect_;
     int depth_ = 0;
-    quint64 schemaGeneration_ = 0;
 };
 
 // A read of one moment for as long as it lives (BeginRead .. EndRead).

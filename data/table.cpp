@@ -190,9 +190,9 @@ void Table::openCursor() {
     Database& db = *database();
     const Dialect& dl = db.dialect();
     // reopened as it was: the statements built last time still serve
-    QString planKey = QString::number(quintptr(&db)) + '|' + QString::number(db.schemaGeneration()) + '|' +
-                      tableName_ + '|' + indexName_ + '|' + indexFieldNames_ + '|' +
-                      (filtered_ ? filter_ : QString()) + '|' + QString::number(fieldDefs().size());
+    QString planKey = QString::number(quintptr(&db)) + '|' + tableName_ + '|' + indexName_ + '|' +
+                      indexFieldNames_ + '|' + (filtered_ ? filter_ : QString()) + '|' +
+                      QString::number(fieldDefs().size());
     for (const FieldDef& f : fieldDefs())
         planKey += '|' + f.fieldName;
     if (!d->planKey.isEmpty() && d->planKey == planKey) {
@@ -783,27 +783,6 @@ void Table::FindNearest(const QVariantList& keyValues) {
              readLast(r);
     }
     moveTo(ok ? &r : nullptr, !ok, !ok);
-}
-
-bool Table::FindKey(const QVariantList& keyValues) {
-    requireActive();
-    CheckBrowseMode();
-    const int p = std::min<int>(keyValues.size(), d->keyColumns.size());
-    if (p == 0) return false;
-    Database& db = *database();
-    QStringList where;
-    QVariantList values;
-    for (int i = 0; i < p; ++i) {
-        const QVariant v = keyValue(*this, *d, i, keyValues[i]);
-        addCompare(db.dialect(), d->keyColumns[i], v, where, values);
-    }
-    Row r;
-    const int cond = d->whereId(where.join(" AND "));
-    if (!readOne(
-            *d, [&](auto sink) { runSelect(db, *d, cond, values, true, 1, true, sink); }, r))
-        return false;
-    moveTo(&r, false, false);
-    return true;
 }
 
 bool Table::Locate(const QString& fieldName, const QVariant& value) {

@@ -185,22 +185,6 @@ int LookupList::findKey(const QVariant& key) {
     }
 }
 
-int LookupList::findText(const QString& text) {
-    const int loaded = findLoadedText(text);
-    if (loaded >= 0 || (atStart_ && atEnd_)) return loaded;
-    QVector<data::Row> found;
-    if (seekFrom(text, found)) {
-        if (found.isEmpty() || entryOf(found.first()).text != text) return -1;
-        holdFrom(found, false, found.size() < pageSize_);
-        return 0;
-    }
-    if (!atStart_) reset();
-    for (int i = 0;; ++i) {
-        if (i >= rows_.size() && !fetchPage()) return -1;
-        if (i < rows_.size() && rows_[i].text == text) return i;
-    }
-}
-
 int LookupList::findPrefix(const QString& prefix) {
     if (atStart_) {
         // the first match among the rows held is the list's first match
