@@ -1,9 +1,20 @@
 #include "app/appfonts.h"
-#include <QFont>
+#include <QApplication>
 #include <QLabel>
 #include <QWidget>
 
 namespace app {
+
+QFont interfaceFont() {
+    QFont font;
+    // Liberation Sans (Debian's fonts-liberation2) first; Arimo and Arial have the same widths.
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+void useInterfaceFont() { QApplication::setFont(interfaceFont()); }
 
 const QStringList& roundedFontFamilies() {
     static const QStringList families = {QStringLiteral("Arial Rounded MT Bold"),

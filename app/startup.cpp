@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/aboutform.h"
+#include "app/appfonts.h"
 #include "app/employeeform.h"
 #include "app/mainform.h"
 #include "controls/application.h"
@@ -26,6 +27,8 @@
 #include "records/passwordform.h"
 #include "reports/components.h"
 #include <QApplication>
+#include <QDir>
+#include <exception>
 
 #ifndef QUORVALE_VERSION
 #define QUORVALE_VERSION "8.1.0.0"
@@ -48,6 +51,64 @@ template <const auto& Global> WindowKind kind() {
             []() -> controls::Form* { return Global; }};
 }
 
+// The alias every window's layout names.
+const QString& databaseAlias() {
+    static const QString alias = QStringLiteral("Corvane2003");
+    return alias;
+}
+
+// The program's seven tables (the admin tool makes them; the program only opens them).
+const QStringList& programTables() {
+    static const QStringList tables = {QStringLiteral("Staff"),  QStringLiteral("Staff_Log"),
+                                       QStringLiteral("Dept"),   QStringLiteral("Destination"),
+                                       QStringLiteral("Mess"),   QStringLiteral("Media"),
+                                       QStringLiteral("Msgtype")};
+    return tables;
+}
+
+// How to make the missing tables for this alias.
+QString initCommand(const data::AliasConfig& cfg) {
+    if (!cfg.database.isEmpty()) { // a server database
+        QString settings = QStringLiteral("host=%1").arg(cfg.host);
+        if (cfg.port) settings += QStringLiteral(",port=%1").arg(cfg.port);
+        settings += QStringLiteral(",database=%1,user=%2").arg(cfg.database, cfg.user);
+        return QStringLiteral("quorvale-admin init --psql %1").arg(settings);
+    }
+    if (!cfg.path.isEmpty()) // a database file
+        return QStringLiteral("quorvale-admin init --database %1").arg(QDir::toNativeSeparators(cfg.path));
+    return QStringLiteral("quorvale-admin init");
+}
+
+// A window that cannot open its table because the database lacks the program's tables (an
+// empty database file, a server database that was never set up): the engine's own text names
+// one table it met; the user is told what is missing and how to make it.
+void createWindowsOrExplain() {
+    try {
+        createWindows();
+    } catch (const data::DatabaseError& e) {
+        data::Database* db = data::Database::existing(databaseAlias());
+        if (!db || e.kind() == data::ErrorKind::ConnectionLost) throw;
+        const std::exception_ptr first = std::current_exception();
+        QStringList missing;
+        try {
+            for (const QString& table : programTables())
+                if (!db->tableExists(table)) missing << table;
+        } catch (const data::Exception&) {
+            std::rethrow_exception(first); // the catalogue cannot be read either: the first error tells more
+        }
+        if (missing.isEmpty()) throw;
+        const QString what = missing.size() == programTables().size()
+                                 ? QStringLiteral("has no tables of The Quorvale")
+                                 : QStringLiteral("lacks the table%1 %2 of The Quorvale")
+                                       .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                            missing.join(QStringLiteral(", ")));
+        throw data::EngineError(QStringLiteral("The database of alias %1 %2. Run %3 to create %4")
+                                    .arg(databaseAlias(), what, initCommand(db->config()),
+                                         missing.size() > 1 ? QStringLiteral("them") : QStringLiteral("it")),
+                                data::ErrorKind::NoSuchTable);
+    }
+}
+
 } // namespace
 
 void initialiseApplication() {
@@ -59,6 +120,8 @@ void initialiseApplication() {
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvale"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVALE_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlow Development Group"));
+    // before the first window: every layout's text takes its widths from it
+    useInterfaceFont();
     layouts::ensureLoaded();
     controls::registerDataControls();
     reports::registerComponentClasses();
@@ -102,7 +165,7 @@ int runApplication() {
     initialiseApplication();
     // The program ends only by "Exit" or the main window's close, never because a window hid.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (!controls::runStartup(&createWindows)) {
+    if (!controls::runStartup(&createWindowsOrExplain)) {
         destroyWindows();
         data::Database::closeAll();
         return 1;

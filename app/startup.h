@@ -9,8 +9,8 @@ class Form;
 namespace app {
 
 // The program's identity: the application title "The Quorvale" (task bar and default error
-// box), the version record (8.1.0.0, "Brindlow Development Group", "The Quorvale") and the
-// data-aware control classes the layouts name.
+// box), the version record (8.1.0.0, "Brindlow Development Group", "The Quorvale"), the
+// interface font and the data-aware control classes the layouts name.
 void initialiseApplication();
 
 // One of the program's windows: its name, how it is made, and its global instance (null

@@ -18,6 +18,7 @@ void registerPlainControls() {
     registerWidgetClass(QStringLiteral("Panel"), [](QWidget* p) { return new Panel(p); });
     registerWidgetClass(QStringLiteral("StaticText"), [](QWidget* p) { return new Label(p); });
     registerWidgetClass(QStringLiteral("QLabel"), [](QWidget* p) { return new Label(p); });
+    registerWidgetClass(QStringLiteral("QGroupBox"), [](QWidget* p) { return new GroupBox(p); });
     registerWidgetClass(QStringLiteral("MonthCalendar"), [](QWidget* p) { return new MonthCalendar(p); });
     registerWidgetClass(QStringLiteral("DateTimePicker"), [](QWidget* p) { return new DateTimePicker(p); });
     registerWidgetClass(QStringLiteral("Image"), [](QWidget* p) { return new Image(p); });
@@ -71,6 +72,39 @@ void Label::paintEvent(QPaintEvent* e) {
     int flags = align | Qt::TextShowMnemonic;
     if (wordWrap()) flags |= Qt::TextWordWrap;
     style()->drawItemText(&painter, cr, flags, palette(), isEnabled(), text(), foregroundRole());
+}
+
+// --- GroupBox ---
+
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}
+
+QRect GroupBox::titleRect() const {
+    if (title().isEmpty()) return {};
+    constexpr int left = 8, gap = 2; // the line stops a little before and after the text
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, title());
+    return QRect(left, 0, text.width() + 2 * gap, text.height());
+}
+
+QRect GroupBox::frameRect() const {
+    const QRect title = titleRect();
+    return rect().adjusted(0, title.isEmpty() ? 0 : title.height() / 2, 0, 0);
+}
+
+void GroupBox::paintEvent(QPaintEvent* e) {
+    if (isCheckable()) { // the style's own drawing carries the check box
+        QGroupBox::paintEvent(e);
+        return;
+    }
+    QPainter painter(this);
+    const QRect title = titleRect();
+    painter.save();
+    if (!title.isEmpty()) painter.setClipRegion(QRegion(rect()).subtracted(title));
+    // etched, as a group's frame is: a shadow line with a light line inside it
+    qDrawShadeRect(&painter, frameRect(), palette(), true, 1, 0);
+    painter.restore();
+    if (!title.isEmpty())
+        style()->drawItemText(&painter, title, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                              this->title(), QPalette::WindowText);
 }
 
 // --- Panel ---

@@ -1,17 +1,19 @@
 #pragma once
 // The plain (not data-aware) control classes a stored layout may name: BitBtn, Panel,
-// StaticText and labels, MonthCalendar, DateTimePicker, Image. The layout loader registers
+// StaticText and labels, group boxes, MonthCalendar, DateTimePicker, Image. The layout loader registers
 // them with the widget factory before it reads the first layout.
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
 namespace controls {
 
-// Registers the classes above (and "QLabel", so every stored label draws its accelerator).
+// Registers the classes above (and "QLabel" and "QGroupBox", so every stored label draws its
+// accelerator and every group its frame around its contents).
 // Safe to call more than once.
 void registerPlainControls();
 
@@ -42,6 +44,22 @@ protected:
 
 private:
     bool drawsMnemonic() const;
+};
+
+// A group box whose frame line runs through the middle of its title, with the title drawn over
+// it from 8 pixels in: the layouts place a group's contents right under the title, inside
+// that frame. Contents keep their stored places.
+class GroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit GroupBox(QWidget* parent = nullptr);
+    // Where the title is drawn (empty without a title).
+    QRect titleRect() const;
+    // The frame line's rectangle: from the middle of the title to the box's edges.
+    QRect frameRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // A panel with a bevel: `bevelOuter` "raised" (default), "lowered" or "none", `bevelWidth`

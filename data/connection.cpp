@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QStorageInfo>
 #include <QUrl>
+#include <cerrno>
 #include <dlfcn.h>
 #include <map>
 
@@ -92,6 +94,23 @@ Database& Database::forAlias(const QString& alias) {
 
 void Database::closeAll() { registry().clearAll(); }
 
+// Whether an SQLite database could not be opened because its disk is full: the engine says
+// so, or an I/O error met a disk without a free byte (the working files beside the database
+// cannot be made then).
+static bool sqliteDiskFull(sqlite3* h, const QString& folder) {
+    if (h && (sqlite3_system_errno(h) == ENOSPC || (sqlite3_extended_errcode(h) & 0xff) == SQLITE_FULL))
+        return true;
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() == 0;
+}
+
+[[noreturn]] static void throwDiskFullOnOpen(const AliasConfig& cfg, const QString& folder) {
+    throw EngineError(QString("Cannot open the database of alias %1: the disk that holds it (%2) is full. "
+                              "Free some space on it, then start the program again")
+                          .arg(cfg.name, QDir::toNativeSeparators(folder)),
+                      ErrorKind::CannotOpen);
+}
+
 void throwOpenError(const AliasConfig& cfg, const QSqlError& e) {
     throw EngineError(QString("Cannot open the database of alias %1: %2")
                           .arg(cfg.name, e.databaseText().isEmpty() ? e.text() : e.databaseText()),
@@ -160,10 +179,13 @@ Database::Database(AliasConfig cfg) : d(std::make_unique<Impl>()), config_(std::
                               .arg(config_.name, config_.driver),
                           ErrorKind::DriverMissing);
     }
+    const QString folder = QFileInfo(config_.path).absolutePath();
     if (!c.open()) {
         const QSqlError e = c.lastError();
         c = QSqlDatabase();
         QSqlDatabase::removeDatabase(d->connName);
+        if (d->engine == Engine::Sqlite && sqliteDiskFull(nullptr, folder))
+            throwDiskFullOnOpen(config_, folder);
         throwOpenError(config_, e);
     }
     if (d->engine == Engine::Sqlite) {
@@ -172,10 +194,16 @@ Database::Database(AliasConfig cfg) : d(std::make_unique<Impl>()), config_(std::
         // being read does not block the desk's posts.
         if (!q.exec("PRAGMA journal_mode=WAL") || !q.exec("PRAGMA foreign_keys=OFF")) {
             const QSqlError e = q.lastError();
+            const QVariant h = c.driver()->handle();
+            const bool full = sqliteDiskFull(h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
+                                                 ? *static_cast<sqlite3* const*>(h.constData())
+                                                 : nullptr,
+                                             folder);
             q = QSqlQuery();
             c.close();
             c = QSqlDatabase();
             QSqlDatabase::removeDatabase(d->connName);
+            if (full) throwDiskFullOnOpen(config_, folder);
             throwOpenError(config_, e);
         }
         const QVariant h = c.driver()->handle();

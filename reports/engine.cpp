@@ -511,12 +511,12 @@ private:
         }
         bool placed = false;
         while (Band* b = peek(c)) {
-            double need = heightOf(*b);
+            const double h = heightOf(*b);
+            double need = h;
             for (size_t n = 0; keepsWithNext(c, n); ++n)
                 need += heightOf(*peek(c, n + 1));
             // What does not fit goes on the next page, unless the page is still empty.
             if (placed && y + need > bodyBottom_) return true;
-            const double h = heightOf(*b);
             if (painter) drawBand(*painter, *b, y, h);
             y += h;
             placed = true;

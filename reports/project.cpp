@@ -40,7 +40,14 @@ QString resolveProjectFile(const QString& storedPath) {
 void Project::Execute() {
     if (!layout_) {
         const QString path = resolveProjectFile(projectFile_);
-        if (!QFileInfo(path).isFile())
+        const QFileInfo file(path);
+        // a folder in the project's place is named as such: "does not exist" would send the
+        // user looking for a path that is there
+        if (file.isDir())
+            throw ReportError(
+                QStringLiteral("The following reporting project is a folder, not a project file:\n\"%1\"")
+                    .arg(path));
+        if (!file.isFile())
             throw ReportError(
                 QStringLiteral("The following reporting project does not exist:\n\"%1\"").arg(path));
         layout_ = ReportLayout::load(path);

@@ -150,9 +150,9 @@ public:
         auto* group = new QButtonGroup(this);
         for (QRadioButton* b : {printer_, preview_, file_})
             group->addButton(b);
-        auto* setup = new QPushButton(QStringLiteral("Printer &Setup..."));
-        setup->setObjectName(QStringLiteral("PrinterSetup"));
-        connect(setup, &QPushButton::clicked, this, [this] {
+        setup_ = new QPushButton(QStringLiteral("Printer &Setup..."));
+        setup_->setObjectName(QStringLiteral("PrinterSetup"));
+        connect(setup_, &QPushButton::clicked, this, [this] {
             controls::runGuarded([this] {
                 if (pickPrinter(this)) showPrinter();
             });
@@ -162,7 +162,7 @@ public:
         printerName_ = new QLabel;
         printerName_->setObjectName(QStringLiteral("PrinterName"));
         pr->addWidget(printerName_, 1);
-        pr->addWidget(setup);
+        pr->addWidget(setup_);
         v->addLayout(pr);
         v->addWidget(preview_);
         auto* fr = new QHBoxLayout;
@@ -232,6 +232,7 @@ private:
         const QString name = reportPrinterName();
         printerName_->setText(name.isEmpty() ? noPrinterText() : name);
         printer_->setEnabled(!name.isEmpty());
+        setup_->setEnabled(!name.isEmpty());
         if (name.isEmpty() && printer_->isChecked()) preview_->setChecked(true);
         return !name.isEmpty();
     }
@@ -258,6 +259,7 @@ private:
     QString report_;
     QString confirmed_; // the PDF's path once chosen (a replacement agreed to)
     QRadioButton *printer_, *preview_, *file_;
+    QPushButton* setup_;
     QLabel* printerName_;
     QLineEdit* fileName_;
     QSpinBox *copies_, *from_, *to_;

@@ -13,6 +13,7 @@ packages=(cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6uitools6
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev libjpeg-dev sqlite3
   qt6-qpa-plugins fonts-dejavu-core xdg-utils
+  fonts-liberation2 # the interface font: Arial's widths, which the stored layouts are drawn for
   unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools)
 # cups and printer-driver-cups-pdf: the report printing test runs a CUPS server of its own
 # with a PDF queue

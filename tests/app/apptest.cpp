@@ -27,17 +27,7 @@ QStringList instancesState() {
     return state;
 }
 
-Session::Session(bool sample)
-    : db_(std::make_unique<testsupport::TestDatabase>(sample)),
-      env_(std::make_unique<testsupport::UiTestEnv>()) {
-    testsupport::useFixedFormats();
-}
-
-Session::~Session() {
-    app::destroyWindows();
-    env_.reset();
-    db_.reset();
-}
+Session::~Session() { app::destroyWindows(); }
 
 void Session::createWindows() {
     app::initialiseApplication();

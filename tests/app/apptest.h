@@ -1,8 +1,7 @@
 #pragma once
 // The program's windows on a fresh database, with scripted questions and windows that do not
 // block. The windows are made by the program's own start-up code and destroyed with the fixture.
-#include "tests/support/testdb.h"
-#include "tests/support/testui.h"
+#include "tests/support/desk.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -22,18 +21,12 @@ controls::Form* instance(const QString& name);
 // Every window's instance, in the order of creation, as "Name" or "Name=null".
 QStringList instancesState();
 
-class Session {
+class Session : public testsupport::Desk {
 public:
-    explicit Session(bool sample = true);
-    ~Session(); // the windows go first, then the database
-    testsupport::TestDatabase& db() { return *db_; }
-    testsupport::UiTestEnv& env() { return *env_; }
+    explicit Session(bool sample = true) : testsupport::Desk(sample) {}
+    ~Session() override; // the windows go first, then the database
     // The program's start-up up to the message loop: identity, the nineteen windows.
     void createWindows();
-
-private:
-    std::unique_ptr<testsupport::TestDatabase> db_;
-    std::unique_ptr<testsupport::UiTestEnv> env_;
 };
 
 } // namespace apptest

@@ -1,5 +1,4 @@
 #include "boardtest.h"
-#include "layouts/layouts.h"
 #include "locator/employeeoutform.h"
 #include "locator/inofficeform.h"
 #include "locator/locatorform.h"
@@ -12,22 +11,12 @@
 
 namespace boardtest {
 
-Desk::Desk()
-    : db_(std::make_unique<testsupport::TestDatabase>()), env_(std::make_unique<testsupport::UiTestEnv>()) {
-    testsupport::useFixedFormats();
-    layouts::ensureLoaded();
-}
-
-Desk::~Desk() {
-    while (!windows_.isEmpty())
-        delete windows_.takeLast();
-    env_.reset();
-    db_.reset();
-}
-
 void Desk::createWindows() {
-    windows_ << new TUpdateForm << new TLocatorForm << new TLocatorForm2 << new TInOfficeForm
-             << new TEmployeeOutForm;
+    make<TUpdateForm>();
+    make<TLocatorForm>();
+    make<TLocatorForm2>();
+    make<TInOfficeForm>();
+    make<TEmployeeOutForm>();
 }
 
 QStringList titles(const controls::DBGrid* grid) {

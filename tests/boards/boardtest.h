@@ -4,30 +4,17 @@
 // questions and windows that do not block.
 #include "controls/db/dbcontrols.h"
 #include "controls/form.h"
-#include "tests/support/testdb.h"
+#include "tests/support/desk.h"
 #include "tests/support/testinput.h"
-#include "tests/support/testui.h"
 #include <QStringList>
 #include <memory>
 
 namespace boardtest {
 
-class Desk {
+class Desk : public testsupport::Desk {
 public:
-    Desk();
-    ~Desk(); // the windows (last made first), then the database
-
-    testsupport::TestDatabase& db() { return *db_; }
-    testsupport::UiTestEnv& env() { return *env_; }
-    testsupport::ScriptedPrompter& prompter() { return env_->prompter(); }
-
     // Creates the five windows; their active tables open now, so add rows first.
     void createWindows();
-
-private:
-    std::unique_ptr<testsupport::TestDatabase> db_;
-    std::unique_ptr<testsupport::UiTestEnv> env_;
-    QList<controls::Form*> windows_;
 };
 
 // Shows a window as the program does and makes it the active one, so focus is real.

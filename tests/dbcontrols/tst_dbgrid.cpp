@@ -32,7 +32,7 @@ private:
         return g;
     }
     QString current() { return dept->FieldByName("Department")->AsString(); }
-    QStringList storedDepts() { return storedDepartments(*db); }
+    QStringList storedDepts() { return db->departments(); }
     QStringList shown(DBGrid* g, int column = 0) {
         QStringList out;
         for (int r = 0; r < g->shownRowCount(); ++r)

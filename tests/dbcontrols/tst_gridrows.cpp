@@ -31,7 +31,7 @@ private:
     std::unique_ptr<QAbstractItemModelTester> tester;
 
     QString current() { return dept->FieldByName("Department")->AsString(); }
-    QStringList stored() { return storedDepartments(*db); }
+    QStringList stored() { return db->departments(); }
     QStringList shown() {
         QStringList out;
         for (int r = 0; r < rows->rowCount(); ++r)

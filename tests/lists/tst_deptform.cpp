@@ -7,8 +7,7 @@
 #include "layouts/layouts.h"
 #include "listtest.h"
 #include "locator/deptform.h"
-#include "tests/support/testdb.h"
-#include "tests/support/testui.h"
+#include "tests/support/desk.h"
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
@@ -27,21 +26,15 @@ using liststest::type;
 class TestDeptForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> env;
+    std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<TDeptForm> form;
 
-    testsupport::ScriptedPrompter& prompter() { return env->prompter(); }
+    testsupport::ScriptedPrompter& prompter() { return desk->env().prompter(); }
     data::Table& table() { return form->table("Table1"); }
     DBGrid* grid() { return form->child<DBGrid>("DBGrid1"); }
     DBNavigator* nav() { return form->child<DBNavigator>("DBNavigator"); }
     QString current() { return table().FieldByName("Department")->AsString(); }
-    QStringList storedDepts() {
-        QStringList out;
-        for (const auto& r : db->rows("SELECT Department FROM Dept ORDER BY Department"))
-            out << r.value("Department").toString();
-        return out;
-    }
+    QStringList storedDepts() { return desk->db().departments(); }
     QStringList shown() {
         QStringList out;
         for (int r = 0; r < grid()->shownRowCount(); ++r)
@@ -70,18 +63,15 @@ private slots:
     void initTestCase() { layouts::ensureLoaded(); }
 
     void init() {
-        db = std::make_unique<testsupport::TestDatabase>();
-        env = std::make_unique<testsupport::UiTestEnv>();
-        testsupport::useFixedFormats();
+        desk = std::make_unique<testsupport::Desk>();
         for (const char* d : {"Accounting", "Marketing", "Sales"})
-            db->addDept(d);
+            desk->db().addDept(d);
     }
 
     void cleanup() {
         QVERIFY(prompter().verifyAllAnswered());
         form.reset();
-        env.reset();
-        db.reset();
+        desk.reset();
         QVERIFY(!DeptForm);
     }
 
@@ -174,7 +164,9 @@ private slots:
         key(Qt::Key_Return);
         key(Qt::Key_Down);
         QVERIFY(storedDepts().contains(kept));
-        QCOMPARE(db->scalar("SELECT LENGTH(Department) FROM Dept WHERE Department = ?", {kept}).toInt(), 30);
+        QCOMPARE(
+            desk->db().scalar("SELECT LENGTH(Department) FROM Dept WHERE Department = ?", {kept}).toInt(),
+            30);
         QCOMPARE(shown(), (QStringList{"Accounting", "Marketing", kept, "Sales"}));
     }
 
@@ -209,7 +201,7 @@ private slots:
     void ctrlDeleteAsksFirst() {
         QFETCH(ModalResult, answer);
         QFETCH(QStringList, left);
-        db->addStaff("Abbott, Helen", {{"Department", "Marketing"}});
+        desk->db().addStaff("Abbott, Helen", {{"Department", "Marketing"}});
         create();
         showWithGridFocused();
         clickRow(1);
@@ -221,7 +213,7 @@ private slots:
         QCOMPARE(shown(), left);
         QCOMPARE(current(), QString(answer == ModalResult::OK ? "Sales" : "Marketing"));
         // The employees of a deleted department keep its name.
-        QCOMPARE(db->scalar("SELECT Department FROM Staff").toString(), QString("Marketing"));
+        QCOMPARE(desk->db().scalar("SELECT Department FROM Staff").toString(), QString("Marketing"));
     }
 
     void navigatorDeleteAsksFirst_data() { ctrlDeleteAsksFirst_data(); }

@@ -7,8 +7,7 @@
 #include "layouts/layouts.h"
 #include "listtest.h"
 #include "locator/destinationform.h"
-#include "tests/support/testdb.h"
-#include "tests/support/testui.h"
+#include "tests/support/desk.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -55,18 +54,18 @@ QString floatError(const QString& text, const QString& field) {
 class TestDestinationForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> env;
+    std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<TDestinationForm> form;
 
-    testsupport::ScriptedPrompter& prompter() { return env->prompter(); }
+    testsupport::ScriptedPrompter& prompter() { return desk->env().prompter(); }
     data::Table& table() { return form->table("Table1"); }
     DBEdit* box(const QString& name) { return form->child<DBEdit>(name); }
     DBNavigator* nav() { return form->child<DBNavigator>("DBNavigator"); }
     QString current(const QString& field) { return table().FieldByName(field)->AsString(); }
-    int stored() { return db->scalar("SELECT COUNT(*) FROM Destination").toInt(); }
+    int stored() { return desk->db().scalar("SELECT COUNT(*) FROM Destination").toInt(); }
     QVariant storedValue(const QString& destination, const QString& column) {
-        return db->scalar("SELECT " + column + " FROM Destination WHERE Destination = ?", {destination});
+        return desk->db().scalar("SELECT " + column + " FROM Destination WHERE Destination = ?",
+                                 {destination});
     }
     void create() {
         form = std::make_unique<TDestinationForm>();
@@ -87,23 +86,20 @@ private slots:
     void initTestCase() { layouts::ensureLoaded(); }
 
     void init() {
-        db = std::make_unique<testsupport::TestDatabase>();
-        env = std::make_unique<testsupport::UiTestEnv>();
-        testsupport::useFixedFormats();
-        db->addDestination("Airport", {{"Company", "City Airport"},
-                                       {"City", "Dayton"},
-                                       {"State", "OH"},
-                                       {"Longitude", -84.2},
-                                       {"Latitude", 39.9}});
-        db->addDestination("Head Office", {{"Company", "Corvane"}, {"Address", "1 Main Street"}});
-        db->addDestination("Warehouse", {{"Company", "Corvane"}, {"City", "Springfield"}});
+        desk = std::make_unique<testsupport::Desk>();
+        desk->db().addDestination("Airport", {{"Company", "City Airport"},
+                                              {"City", "Dayton"},
+                                              {"State", "OH"},
+                                              {"Longitude", -84.2},
+                                              {"Latitude", 39.9}});
+        desk->db().addDestination("Head Office", {{"Company", "Corvane"}, {"Address", "1 Main Street"}});
+        desk->db().addDestination("Warehouse", {{"Company", "Corvane"}, {"City", "Springfield"}});
     }
 
     void cleanup() {
         QVERIFY(prompter().verifyAllAnswered());
         form.reset();
-        env.reset();
-        db.reset();
+        desk.reset();
         QVERIFY(!DestinationForm);
     }
 
@@ -175,7 +171,7 @@ private slots:
         press(nav(), DBNavigator::Post);
         QCOMPARE(table().State(), data::DataSetState::Browse);
         QCOMPARE(stored(), 4);
-        const auto rows = db->rows("SELECT * FROM Destination WHERE Destination = 'Client Site'");
+        const auto rows = desk->db().rows("SELECT * FROM Destination WHERE Destination = 'Client Site'");
         QCOMPARE(rows.size(), 1);
         const QVariantMap& r = rows.first();
         QCOMPARE(r.value("Company").toString(), QString("Acme Corp"));
@@ -189,8 +185,9 @@ private slots:
         // compares them as numbers (stored text would sort after every number).
         QCOMPARE(r.value("Longitude").typeId(), QMetaType::Double);
         QCOMPARE(r.value("Latitude").typeId(), QMetaType::Double);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Destination WHERE Destination = 'Client Site' "
-                            "AND Longitude < 0 AND Latitude < 40")
+        QCOMPARE(desk->db()
+                     .scalar("SELECT COUNT(*) FROM Destination WHERE Destination = 'Client Site' "
+                             "AND Longitude < 0 AND Latitude < 40")
                      .toInt(),
                  1);
         QVERIFY(!r.value("Destination_Id").isNull());
@@ -210,7 +207,7 @@ private slots:
     }
     void typingWhileBrowsingEdits() {
         QFETCH(bool, empty);
-        if (empty) db->exec("DELETE FROM Destination");
+        if (empty) desk->db().exec("DELETE FROM Destination");
         create();
         focusBox("DBEdit4");
         QCOMPARE(table().State(), data::DataSetState::Browse);
@@ -221,7 +218,7 @@ private slots:
         press(nav(), DBNavigator::Post);
         if (empty) {
             QCOMPARE(stored(), 1);
-            QCOMPARE(db->scalar("SELECT City FROM Destination").toString(), QString("Toledo"));
+            QCOMPARE(desk->db().scalar("SELECT City FROM Destination").toString(), QString("Toledo"));
         } else {
             QCOMPARE(stored(), 3);
             QCOMPARE(storedValue("Airport", "City").toString(), QString("Toledo"));
@@ -302,7 +299,8 @@ private slots:
         QCOMPARE(stored(), inserting ? 4 : 3);
         QCOMPARE(storedValue(name, "Company").toString(), QString("Corvane East"));
         if (!inserting) QVERIFY(storedValue("Head Office", "Company").isNull());
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Destination WHERE Company = 'Corvane East'").toInt(), 1);
+        QCOMPARE(desk->db().scalar("SELECT COUNT(*) FROM Destination WHERE Company = 'Corvane East'").toInt(),
+                 1);
     }
 
     void anUntouchedInsertLeftByDoneIsDropped() {
@@ -351,10 +349,7 @@ private slots:
         prompter().expect("Delete record?", MsgDlgType::Confirmation, MsgButtons::OKCancel, answer);
         press(nav(), DBNavigator::Delete);
         QVERIFY(prompter().verifyAllAnswered());
-        QStringList rows;
-        for (const auto& r : db->rows("SELECT Destination FROM Destination ORDER BY Destination"))
-            rows << r.value("Destination").toString();
-        QCOMPARE(rows, left);
+        QCOMPARE(desk->db().column("SELECT Destination FROM Destination ORDER BY Destination"), left);
         QCOMPARE(current("Destination"), currentAfter);
         QCOMPARE(box("DBEdit1")->text(), currentAfter);
     }
@@ -367,7 +362,7 @@ private slots:
         box("DBEdit2")->selectAll();
         type("Dayton International");
         QCOMPARE(table().State(), data::DataSetState::Edit);
-        db->exec("UPDATE Destination SET Company = 'Changed Elsewhere' WHERE Destination = 'Airport'");
+        desk->db().exec("UPDATE Destination SET Company = 'Changed Elsewhere' WHERE Destination = 'Airport'");
         prompter().expectMatching(QRegularExpression(".+"), MsgDlgType::Error, MsgButtons::OK,
                                   ModalResult::OK);
         press(nav(), DBNavigator::Post);
@@ -381,7 +376,7 @@ private slots:
 
     // Renaming a destination does not touch the employees who were sent there.
     void renamingLeavesEmployeesRowsAlone() {
-        db->addStaff("Abbott, Helen", {{"Destination", "Airport"}, {"Status", "Out"}});
+        desk->db().addStaff("Abbott, Helen", {{"Destination", "Airport"}, {"Status", "Out"}});
         create();
         focusBox("DBEdit1");
         box("DBEdit1")->selectAll();
@@ -389,7 +384,7 @@ private slots:
         press(nav(), DBNavigator::Post);
         QCOMPARE(stored(), 3);
         QCOMPARE(storedValue("Dayton Airport", "City").toString(), QString("Dayton"));
-        QCOMPARE(db->scalar("SELECT Destination FROM Staff WHERE Name = 'Abbott, Helen'").toString(),
+        QCOMPARE(desk->db().scalar("SELECT Destination FROM Staff WHERE Name = 'Abbott, Helen'").toString(),
                  QString("Airport"));
     }
 

@@ -3,14 +3,13 @@
 // keeps its row and a pending insert from one showing to the next.
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "apptest.h"
 #include "controls/db/dbcontrols.h"
 #include "controls/plaincontrols.h"
 #include "data/table.h"
 #include "listtest.h"
 #include "locator/deptform.h"
 #include "locator/destinationform.h"
-#include "tests/support/testdb.h"
-#include "tests/support/testui.h"
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -25,8 +24,7 @@ using liststest::type;
 class TestListsMenu : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> env;
+    std::unique_ptr<apptest::Session> session;
 
     void choose(const QString& item) {
         QAction* a = MainForm->menuItem(item);
@@ -37,19 +35,14 @@ class TestListsMenu : public QObject {
 
 private slots:
     void init() {
-        db = std::make_unique<testsupport::TestDatabase>(true);
-        env = std::make_unique<testsupport::UiTestEnv>();
-        testsupport::useFixedFormats();
-        app::initialiseApplication();
-        app::createWindows();
+        session = std::make_unique<apptest::Session>();
+        session->createWindows();
         app::showMainWindow();
     }
 
     void cleanup() {
-        QVERIFY(env->prompter().verifyAllAnswered());
-        app::destroyWindows();
-        env.reset();
-        db.reset();
+        QVERIFY(session->prompter().verifyAllAnswered());
+        session.reset();
     }
 
     void theItemsSitInTheSetupSubmenu() {
@@ -79,22 +72,22 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, caption);
         choose(item);
-        QCOMPARE(env->shower().shown(), QStringList{window});
-        controls::Form* shown = env->shower().lastShown();
+        QCOMPARE(session->env().shower().shown(), QStringList{window});
+        controls::Form* shown = session->env().shower().lastShown();
         QVERIFY(shown == DestinationForm || shown == DeptForm);
         QCOMPARE(shown->objectName(), window);
         QVERIFY(shown->isVisible());
         QCOMPARE(shown->windowTitle(), caption);
         shown->Close();
         choose(item);
-        QCOMPARE(env->shower().lastShown(), shown); // the same window again
-        QCOMPARE(env->shower().timesShown(window), 2);
+        QCOMPARE(session->env().shower().lastShown(), shown); // the same window again
+        QCOMPARE(session->env().shower().timesShown(window), 2);
         shown->Close();
     }
 
     // The road of a destination added from the menu and left by "Done".
     void aDestinationLeftPendingIsStoredAfterTheNextShowing() {
-        const int before = db->scalar("SELECT COUNT(*) FROM Destination").toInt();
+        const int before = session->db().scalar("SELECT COUNT(*) FROM Destination").toInt();
         choose("DestinationList1");
         testsupport::activate(DestinationForm);
         auto* nav = DestinationForm->child<DBNavigator>("DBNavigator");
@@ -104,13 +97,15 @@ private slots:
         QTest::mouseClick(DestinationForm->child<QPushButton>("Button1"), Qt::LeftButton);
         QVERIFY(!DestinationForm->isVisible());
         QCOMPARE(DestinationForm->table("Table1").State(), data::DataSetState::Insert);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Destination").toInt(), before);
+        QCOMPARE(session->db().scalar("SELECT COUNT(*) FROM Destination").toInt(), before);
 
         choose("DestinationList1");
         QCOMPARE(DestinationForm->child<DBEdit>("DBEdit1")->text(), QString("Zoning Board"));
         press(nav, DBNavigator::Next);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Destination").toInt(), before + 1);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Destination WHERE Destination = 'Zoning Board'").toInt(),
+        QCOMPARE(session->db().scalar("SELECT COUNT(*) FROM Destination").toInt(), before + 1);
+        QCOMPARE(session->db()
+                     .scalar("SELECT COUNT(*) FROM Destination WHERE Destination = 'Zoning Board'")
+                     .toInt(),
                  1);
         DestinationForm->Close();
     }

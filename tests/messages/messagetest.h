@@ -10,9 +10,8 @@
 #include "messages/mediaform.h"
 #include "messages/msgtypeform.h"
 #include "shell/shell.h"
-#include "tests/support/testdb.h"
+#include "tests/support/desk.h"
 #include "tests/support/testinput.h"
-#include "tests/support/testui.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -61,39 +60,29 @@ inline DecodedLink decodeLink(const QString& link) {
     return d;
 }
 
-class Desk {
+// The pad's desk: two employees with addresses, the media and message types, and a shell
+// that records the links it is handed.
+class Desk : public testsupport::Desk {
 public:
     Desk() {
-        testsupport::useFixedFormats();
-        db_ = std::make_unique<testsupport::TestDatabase>();
-        db_->addStaff(QStringLiteral("Abbott, Helen"),
+        db().addStaff(QStringLiteral("Abbott, Helen"),
                       {{QStringLiteral("EMail"), QStringLiteral("helen@corvane.test")}});
-        db_->addStaff(QStringLiteral("Baker, Tom"),
+        db().addStaff(QStringLiteral("Baker, Tom"),
                       {{QStringLiteral("EMail"), QStringLiteral("tom.baker@corvane.test")}});
         for (const char* m : {"Fax", "Telephone", "Voice Mail"})
-            db_->insert(QStringLiteral("Media"), {{QStringLiteral("Media_Type"), m}});
+            db().insert(QStringLiteral("Media"), {{QStringLiteral("Media_Type"), m}});
         for (const char* m : {"Please Call", "Will Call Again"})
-            db_->insert(QStringLiteral("Msgtype"), {{QStringLiteral("Message Type"), m}});
-        ui_ = std::make_unique<testsupport::UiTestEnv>();
+            db().insert(QStringLiteral("Msgtype"), {{QStringLiteral("Message Type"), m}});
         shell_ = std::make_shared<RecordingShell>();
         shell::setShell(shell_);
     }
-    ~Desk() {
-        shell::setShell(nullptr);
-        ui_.reset();
-        db_.reset();
-    }
-    testsupport::TestDatabase& db() { return *db_; }
-    testsupport::ScriptedPrompter& prompter() { return ui_->prompter(); }
-    testsupport::NonBlockingShower& shower() { return ui_->shower(); }
+    ~Desk() override { shell::setShell(nullptr); }
     QStringList& links() { return shell_->links; }
 
-    QList<QVariantMap> messages() { return db_->rows(QStringLiteral("SELECT * FROM Mess ORDER BY Mess_No")); }
-    int messageCount() { return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM Mess")).toInt(); }
+    QList<QVariantMap> messages() { return db().rows(QStringLiteral("SELECT * FROM Mess ORDER BY Mess_No")); }
+    int messageCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Mess")).toInt(); }
 
 private:
-    std::unique_ptr<testsupport::TestDatabase> db_;
-    std::unique_ptr<testsupport::UiTestEnv> ui_;
     std::shared_ptr<RecordingShell> shell_;
 };
 

@@ -2,6 +2,7 @@
 // > "Media Listing" / "Message Type Listing", and "Add Telephone Message".
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "apptest.h"
 #include "messagetest.h"
 #include <QAction>
 #include <QtTest>
@@ -9,23 +10,17 @@
 class TestMessagesMenu : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> env;
+    std::unique_ptr<apptest::Session> session;
 
 private slots:
     void init() {
-        db = std::make_unique<testsupport::TestDatabase>(true);
-        env = std::make_unique<testsupport::UiTestEnv>();
-        testsupport::useFixedFormats();
-        app::initialiseApplication();
-        app::createWindows();
+        session = std::make_unique<apptest::Session>();
+        session->createWindows();
         app::showMainWindow();
     }
     void cleanup() {
-        QVERIFY(env->prompter().verifyAllAnswered());
-        app::destroyWindows();
-        env.reset();
-        db.reset();
+        QVERIFY(session->prompter().verifyAllAnswered());
+        session.reset();
     }
 
     void eachItemShowsItsWindow_data() {
@@ -53,12 +48,12 @@ private slots:
         QFETCH(QString, title);
         QAction* a = MainForm->menuItem(item);
         QCOMPARE(QString(a->text()).remove('&'), caption);
-        env->shower().clear();
+        session->env().shower().clear();
         a->trigger();
         QCoreApplication::processEvents();
-        QCOMPARE(env->shower().shown(), QStringList{window});
-        QCOMPARE(env->shower().lastShown()->windowTitle(), title);
-        env->shower().lastShown()->Close();
+        QCOMPARE(session->env().shower().shown(), QStringList{window});
+        QCOMPARE(session->env().shower().lastShown()->windowTitle(), title);
+        session->env().shower().lastShown()->Close();
     }
 };
 

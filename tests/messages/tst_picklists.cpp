@@ -7,9 +7,8 @@
 #include "layouts/layouts.h"
 #include "messages/mediaform.h"
 #include "messages/msgtypeform.h"
-#include "tests/support/testdb.h"
+#include "tests/support/desk.h"
 #include "tests/support/testinput.h"
-#include "tests/support/testui.h"
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -30,22 +29,17 @@ using testsupport::type;
 class TestPickLists : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> env;
+    std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<messages::PickListForm> form;
     QString tableName, fieldName;
 
-    testsupport::ScriptedPrompter& prompter() { return env->prompter(); }
+    testsupport::ScriptedPrompter& prompter() { return desk->env().prompter(); }
     data::Table& table() { return form->table("Table1"); }
     DBGrid* grid() { return form->child<DBGrid>("DBGrid1"); }
     DBNavigator* nav() { return form->child<DBNavigator>("DBNavigator"); }
     QString current() { return table().FieldByName(fieldName)->AsString(); }
     QStringList stored() {
-        QStringList out;
-        for (const auto& r :
-             db->rows(QString("SELECT \"%1\" AS v FROM %2 ORDER BY \"%1\"").arg(fieldName, tableName)))
-            out << r.value("v").toString();
-        return out;
+        return desk->db().column(QString("SELECT \"%1\" FROM %2 ORDER BY \"%1\"").arg(fieldName, tableName));
     }
 
     // The window of the row's list over a few entries.
@@ -54,14 +48,14 @@ class TestPickLists : public QObject {
             tableName = "Media";
             fieldName = "Media_Type";
             for (const char* m : {"Fax", "Telephone", "Voice Mail"})
-                db->insert("Media", {{"Media_Type", m}});
+                desk->db().insert("Media", {{"Media_Type", m}});
             form = std::make_unique<TMediaForm>();
             QCOMPARE(MediaForm, static_cast<TMediaForm*>(form.get()));
         } else {
             tableName = "Msgtype";
             fieldName = "Message Type";
             for (const char* m : {"Call Back", "Please Call", "Will Call Again"})
-                db->insert("Msgtype", {{"Message Type", m}});
+                desk->db().insert("Msgtype", {{"Message Type", m}});
             form = std::make_unique<TMsgTypeForm>();
             QCOMPARE(MsgTypeForm, static_cast<TMsgTypeForm*>(form.get()));
         }
@@ -85,17 +79,12 @@ class TestPickLists : public QObject {
 private slots:
     void initTestCase() { layouts::ensureLoaded(); }
 
-    void init() {
-        db = std::make_unique<testsupport::TestDatabase>();
-        env = std::make_unique<testsupport::UiTestEnv>();
-        testsupport::useFixedFormats();
-    }
+    void init() { desk = std::make_unique<testsupport::Desk>(); }
 
     void cleanup() {
         QVERIFY(prompter().verifyAllAnswered());
         form.reset();
-        env.reset();
-        db.reset();
+        desk.reset();
         QVERIFY(!MediaForm);
         QVERIFY(!MsgTypeForm);
     }
@@ -273,7 +262,7 @@ private slots:
         press(DBNavigator::Refresh);
         QCOMPARE(table().State(), DataSetState::Browse);
         QCOMPARE(stored(), before);
-        QCOMPARE(db->scalar(QString("SELECT COUNT(*) FROM %1").arg(tableName)).toInt(), before.size());
+        QCOMPARE(desk->db().scalar(QString("SELECT COUNT(*) FROM %1").arg(tableName)).toInt(), before.size());
     }
 
     void deleteAsksFirst_data() {
@@ -289,8 +278,8 @@ private slots:
         QFETCH(ModalResult, answer);
         create(list);
         // A message that used the entry keeps it whatever happens to the list.
-        db->insert("Mess",
-                   {{"To", "Abbott, Helen"}, {"Media", "Telephone"}, {"Message Type", "Please Call"}});
+        desk->db().insert("Mess",
+                          {{"To", "Abbott, Helen"}, {"Media", "Telephone"}, {"Message Type", "Please Call"}});
         QStringList before = stored();
         QVERIFY(showActive());
         focusGrid();
@@ -301,7 +290,7 @@ private slots:
         QVERIFY(prompter().verifyAllAnswered());
         if (answer == ModalResult::OK) before.removeAll(doomed);
         QCOMPARE(stored(), before);
-        const auto mess = db->rows("SELECT * FROM Mess").value(0);
+        const auto mess = desk->db().rows("SELECT * FROM Mess").value(0);
         QCOMPARE(mess.value("Media").toString(), QString("Telephone"));
         QCOMPARE(mess.value("Message Type").toString(), QString("Please Call"));
     }

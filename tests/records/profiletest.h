@@ -7,9 +7,8 @@
 #include "data/table.h"
 #include "records/dskstaff.h"
 #include "records/passwordform.h"
-#include "tests/support/testdb.h"
+#include "tests/support/desk.h"
 #include "tests/support/testinput.h"
-#include "tests/support/testui.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -37,23 +36,20 @@ using testsupport::typeInto;
 
 // One test's world: the database, the seams and the two windows, made in the order of
 // start-up and gone in reverse.
-class ProfileDesk {
+class ProfileDesk : public testsupport::Desk {
 public:
     ProfileDesk() {
-        testsupport::useFixedFormats();
-        db_ = std::make_unique<testsupport::TestDatabase>();
-        db_->addStaff("Abbott, Helen", {{"Emp_Num", 101}, {"Department", "Sales"}});
-        db_->addStaff("Baker, Tom", {{"Emp_Num", 102}, {"Department", "Accounts"}});
-        db_->addStaff("Carter, Ann", {{"Emp_Num", 103},
+        db().addStaff("Abbott, Helen", {{"Emp_Num", 101}, {"Department", "Sales"}});
+        db().addStaff("Baker, Tom", {{"Emp_Num", 102}, {"Department", "Accounts"}});
+        db().addStaff("Carter, Ann", {{"Emp_Num", 103},
                                       {"Department", "Legal"},
                                       {"EMail", "ann@corvane.example"},
                                       {"Password", "carter1"}});
-        db_->addDept("Accounts");
-        db_->addDept("Legal");
-        db_->addDept("Sales");
-        ui_ = std::make_unique<testsupport::UiTestEnv>();
+        db().addDept("Accounts");
+        db().addDept("Legal");
+        db().addDept("Sales");
     }
-    ~ProfileDesk() { closeWindows(); }
+    ~ProfileDesk() override { closeWindows(); }
 
     void createWindows() {
         form = std::make_unique<TDSKSTAFF>();
@@ -64,14 +60,7 @@ public:
         form.reset();
     }
 
-    testsupport::TestDatabase& db() { return *db_; }
-    testsupport::ScriptedPrompter& prompter() { return ui_->prompter(); }
-    testsupport::NonBlockingShower& shower() { return ui_->shower(); }
-
-    QVariantMap staff(const QString& name) {
-        return db_->rows("SELECT * FROM Staff WHERE Name = ?", {name}).value(0);
-    }
-    int staffCount() { return db_->scalar("SELECT COUNT(*) FROM Staff").toInt(); }
+    int staffCount() { return db().scalar("SELECT COUNT(*) FROM Staff").toInt(); }
 
     // --- the profile window as a user drives it ---
     bool show() { return testsupport::showActive(*form); }
@@ -139,10 +128,6 @@ public:
 
     std::unique_ptr<TDSKSTAFF> form;
     std::unique_ptr<TPasswordForm> password;
-
-private:
-    std::unique_ptr<testsupport::TestDatabase> db_;
-    std::unique_ptr<testsupport::UiTestEnv> ui_;
 };
 
 } // namespace profiletest

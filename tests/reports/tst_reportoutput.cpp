@@ -476,6 +476,7 @@ private slots:
             QCOMPARE(child<QLabel>(d, "PrinterName")->text(),
                      QString("No printer is set up on this computer; choose Preview or File."));
             QVERIFY(!child<QRadioButton>(d, "Printer")->isEnabled());
+            QVERIFY(!child<QPushButton>(d, "PrinterSetup")->isEnabled());
             QVERIFY(child<QRadioButton>(d, "Preview")->isChecked());
             QTest::keyClick(&d, Qt::Key_Return);
         };

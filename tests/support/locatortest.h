@@ -7,9 +7,8 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "locator/destinationform.h"
-#include "tests/support/testdb.h"
+#include "tests/support/desk.h"
 #include "tests/support/testinput.h"
-#include "tests/support/testui.h"
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,48 +28,29 @@ using controls::MsgDlgType;
 using data::DataSetState;
 
 // The database and the test seams, made before any window and gone after the last.
-class Desk {
+class Desk : public testsupport::Desk {
 public:
     Desk() {
-        testsupport::useFixedFormats();
-        db_ = std::make_unique<testsupport::TestDatabase>();
-        db_->addStaff(QStringLiteral("Abbott, Helen"),
+        db().addStaff(QStringLiteral("Abbott, Helen"),
                       {{QStringLiteral("Department"), QStringLiteral("Sales")}});
-        db_->addStaff(QStringLiteral("Baker, Tom"),
+        db().addStaff(QStringLiteral("Baker, Tom"),
                       {{QStringLiteral("Department"), QStringLiteral("Accounts")}});
-        db_->addStaff(QStringLiteral("Carter, Ann"),
+        db().addStaff(QStringLiteral("Carter, Ann"),
                       {{QStringLiteral("Department"), QStringLiteral("Legal")}});
-        db_->addDestination(QStringLiteral("Head Office"));
-        db_->addDestination(QStringLiteral("Site Visit"));
-        ui_ = std::make_unique<testsupport::UiTestEnv>();
-    }
-    ~Desk() {
-        ui_.reset();
-        db_.reset();
+        db().addDestination(QStringLiteral("Head Office"));
+        db().addDestination(QStringLiteral("Site Visit"));
     }
 
-    testsupport::TestDatabase& db() { return *db_; }
-    testsupport::ScriptedPrompter& prompter() { return ui_->prompter(); }
-    testsupport::NonBlockingShower& shower() { return ui_->shower(); }
-
-    QVariantMap staff(const QString& name) {
-        const auto rows = db_->rows(QStringLiteral("SELECT * FROM Staff WHERE Name = ?"), {name});
-        return rows.value(0);
-    }
     QList<QVariantMap> log() {
-        return db_->rows(QStringLiteral("SELECT * FROM Staff_Log ORDER BY Transaction_Id"));
+        return db().rows(QStringLiteral("SELECT * FROM Staff_Log ORDER BY Transaction_Id"));
     }
-    int logCount() { return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM Staff_Log")).toInt(); }
+    int logCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Staff_Log")).toInt(); }
 
     // An engine that refuses every change of a table, as a locked or failing database would.
     void refuseWrites(const QString& table, const QString& event, const QString& message) {
-        db_->refuse(table, event, message);
+        db().refuse(table, event, message);
     }
-    void allowWrites(const QString& table) { db_->allow(table); }
-
-private:
-    std::unique_ptr<testsupport::TestDatabase> db_;
-    std::unique_ptr<testsupport::UiTestEnv> ui_;
+    void allowWrites(const QString& table) { db().allow(table); }
 };
 
 using testsupport::click;

@@ -232,6 +232,14 @@ QList<QVariantMap> TestDatabase::rows(const QString& sql, const QVariantList& bi
     return result;
 }
 
+QStringList TestDatabase::column(const QString& sql, const QVariantList& binds) {
+    QSqlQuery q = run(raw(), translated(sql), binds);
+    QStringList result;
+    while (q.next())
+        result << q.value(0).toString();
+    return result;
+}
+
 void TestDatabase::insert(const QString& table, const QVariantMap& values) {
     QStringList columns, marks;
     QVariantList binds;

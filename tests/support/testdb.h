@@ -20,6 +20,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantList>
@@ -52,6 +53,8 @@ public:
     void exec(const QString& sql, const QVariantList& binds = {});
     QVariant scalar(const QString& sql, const QVariantList& binds = {}); // first column of first row
     QList<QVariantMap> rows(const QString& sql, const QVariantList& binds = {});
+    // The first column of every row, as texts (the stored departments, in order).
+    QStringList column(const QString& sql, const QVariantList& binds = {});
     // A statement in the engine's own SQL, untouched (DDL, triggers of one engine).
     void native(const QString& sql, const QVariantList& binds = {});
 
@@ -59,6 +62,10 @@ public:
     // sets or overrides columns (an invalid QVariant stores NULL).
     void addStaff(const QString& name, const QVariantMap& more = {});
     void addDept(const QString& department);
+    // The stored departments, in name order.
+    QStringList departments() {
+        return column(QStringLiteral("SELECT Department FROM Dept ORDER BY Department"));
+    }
     void addDestination(const QString& destination, const QVariantMap& more = {});
     // Rows of any table: column -> value.
     void insert(const QString& table, const QVariantMap& values);
