@@ -143,7 +143,7 @@ public:
         key_ = r.key;
         row.resize(columns_.size());
         for (int i = 0; i < columns_.size(); ++i)
-            row[i] = textOf(r.values.value(columns_[i]));
+            row[i] = textOf(r.values().value(columns_[i]));
         return true;
     }
 

@@ -79,16 +79,6 @@ QString Database::physicalTableName(const QString& table) {
     return table;
 }
 
-void Database::forgetSchema() {
-    ++schemaGeneration_;
-    d->clearNative();
-    d->physicalNames.clear();
-    d->columnCache.clear();
-    d->pkCache.clear();
-    d->lru.clear();
-    d->bySql.clear();
-}
-
 QStringList Database::columns(const QString& table) {
     QStringList names;
     for (const auto& c : columnInfo(table))

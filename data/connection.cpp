@@ -193,6 +193,7 @@ void Database::releaseSnapshot(const QString& name) {
         return;
     }
     // one kept is enough for the statements a desk runs one after another
+    d->forgetSnapshotStatements(name);
     closeConnection(name);
 }
 
@@ -241,8 +242,10 @@ void Database::ensureConnected() {
     d->lru.clear(); // statements of the old session
     d->bySql.clear();
     d->postgresPrepared.clear();
-    for (const QString& name : std::as_const(d->idleSnapshots))
+    for (const QString& name : std::as_const(d->idleSnapshots)) {
+        d->forgetSnapshotStatements(name);
         closeConnection(name);
+    }
     d->idleSnapshots.clear();
     QSqlDatabase c = connection();
     c.close();

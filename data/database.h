@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace data {
 
 class DataSet;
@@ -75,12 +77,28 @@ public:
     using RowSink = std::function<void(const ResultRow& row)>;
     int run(const QString& sql, const QVariantList& values, const RowSink& onRow = {},
             QVariant* insertId = nullptr);
+    // A statement text that remembers the engine's prepared statement once found: a caller
+    // that runs the same text again and again (a cursor's reads, a table's writes) binds and
+    // steps it without looking it up by its text.
+    struct Statement {
+        QString sql;
+        sqlite3_stmt* native = nullptr;
+        quint64 generation = 0; // of the prepared statements when native was found
+    };
+    int run(Statement& statement, const QVariantList& values, const RowSink& onRow = {},
+            QVariant* insertId = nullptr);
     bool nativeStatements() const; // run() goes straight to SQLite
     // A write run many times over (the batch move's rows): as run(), but on PostgreSQL a
     // statement prepared on the server and run with its values apart, through the server's
     // client library (Qt's driver sends every run as text for the server to parse anew).
     // Result values come as text, booleans as bool.
     int runWrite(const QString& sql, const QVariantList& values, const RowSink& onRow = {});
+    // With nativeStatements(): SQLite's own statement of sql on a lent snapshot connection,
+    // prepared once per connection and kept for the statements that follow (EngineError when
+    // it does not prepare). endSnapshotStatement() ends its read and drops its values before
+    // the connection is given back.
+    sqlite3_stmt* snapshotStatement(const QSqlDatabase& snapshot, const QString& sql);
+    void endSnapshotStatement(const QString& connectionName, const QString& sql);
     // Runs a prepared statement with bound values; raises EngineError with a readable text
     // ("Key violation." for a unique index, the engine's text otherwise).
     void exec(QSqlQuery& q, const QVariantList& values, const QString& context = {});
@@ -104,9 +122,6 @@ public:
     // The table's name as the database spells it (engines that keep the case of quoted
     // names need it exactly); the name itself when there is no such table.
     QString physicalTableName(const QString& table);
-    // Forgets what was read about the tables (after the admin tool changed them).
-    void forgetSchema();
-    quint64 schemaGeneration() const { return schemaGeneration_; }       // grows with forgetSchema()
     QString primaryKey(const QString& table);                            // the integer row key column
     QStringList indexFields(const QString& table, const QString& index); // EngineError if none
     // The columns of each unique index of the table (none known on ODBC).
@@ -156,7 +171,6 @@ private:
     AliasConfig config_;
     const Dialect* dialect_ = nullptr; // the engine's
     int depth_ = 0;
-    quint64 schemaGeneration_ = 0;
 };
 
 // A read of one moment for as long as it lives (BeginRead .. EndRead).

@@ -2,6 +2,7 @@
 // and telling the data sources. The cursor itself is Table's or Query's.
 #include "dataset.h"
 #include "database.h"
+#include "database_p.h"
 #include "datasource.h"
 #include "errors.h"
 
@@ -41,11 +42,19 @@ void DataSet::SetDatabaseName(const QString& alias) {
     if (alias == databaseName_) return;
     requireClosed();
     databaseName_ = alias;
+    database_ = nullptr;
 }
 
 Database* DataSet::database() const {
     if (databaseName_.isEmpty()) raise("No database alias is set");
-    return &Database::forAlias(databaseName_);
+    // (every operation asks: the alias is looked up once while its database stays open)
+    if (!database_ || databaseSeen_ != closedDatabases) {
+        database_ = nullptr;
+        const quint64 seen = closedDatabases;
+        database_ = &Database::forAlias(databaseName_);
+        databaseSeen_ = seen;
+    }
+    return database_;
 }
 
 // --- fields -----------------------------------------------------------------------------
@@ -79,6 +88,7 @@ void DataSet::buildFieldObjects() {
         fieldObjs_.push_back(std::make_unique<Field>(this, fieldDefs_[i], i));
         fieldPtrs_ << fieldObjs_.back().get();
     }
+    pending_ = Row{};
     buffer_ = QVector<QVariant>(fieldDefs_.size());
     original_ = buffer_;
 }
@@ -101,7 +111,30 @@ Field* DataSet::fieldByComponentName(const QString& componentName) const {
     return nullptr;
 }
 
+void DataSet::made() const {
+    if (pending_.valuesMade()) return;
+    buffer_ = pending_.values();
+    if (buffer_.size() != fieldPtrs_.size()) // (resizing a shared copy would copy it)
+        buffer_.resize(fieldPtrs_.size());
+    original_ = buffer_;
+    pending_ = Row{};
+}
+
+void DataSet::takeRow(const Row& row) {
+    currentKey_ = row.key;
+    if (!row.valuesMade()) {
+        pending_ = row;
+        return;
+    }
+    pending_ = Row{};
+    buffer_ = row.values();
+    if (buffer_.size() != fieldPtrs_.size()) // (resizing a shared copy would copy it)
+        buffer_.resize(fieldPtrs_.size());
+    original_ = buffer_;
+}
+
 QVariant DataSet::fieldValue(int index) const {
+    made();
     if (index < 0 || index >= buffer_.size()) return {};
     return buffer_[index];
 }
@@ -126,6 +159,7 @@ QVariant DataSet::normalized(int index, const QVariant& value) const {
 void DataSet::setFieldValue(int index, const QVariant& value) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         raise("Dataset not in edit or insert mode");
+    made();
     if (index < 0 || index >= buffer_.size()) return;
     buffer_[index] = normalized(index, value);
     modified_ = true;
@@ -155,6 +189,7 @@ void DataSet::notifyDataSetChanged() {
 void DataSet::clearRow() {
     hasRow_ = false;
     currentKey_.clear();
+    pending_ = Row{};
     buffer_ = QVector<QVariant>(fieldPtrs_.size());
     original_ = buffer_;
 }
@@ -162,11 +197,7 @@ void DataSet::clearRow() {
 void DataSet::setCurrent(const Row* row, bool scrolled) {
     if (row) {
         hasRow_ = true;
-        currentKey_ = row->key;
-        buffer_ = row->values;
-        if (buffer_.size() != fieldPtrs_.size()) // (resizing a shared copy would copy it)
-            buffer_.resize(fieldPtrs_.size());
-        original_ = buffer_;
+        takeRow(*row);
     } else {
         clearRow();
     }
@@ -211,11 +242,7 @@ void DataSet::Open() {
     eof_ = !ok;
     if (ok) {
         hasRow_ = true;
-        currentKey_ = r.key;
-        buffer_ = r.values;
-        if (buffer_.size() != fieldPtrs_.size()) // (resizing a shared copy would copy it)
-            buffer_.resize(fieldPtrs_.size());
-        original_ = buffer_;
+        takeRow(r);
     } else {
         clearRow();
     }
@@ -379,7 +406,7 @@ bool DataSet::Locate(const QString& fieldName, const QVariant& value) {
         wanted = f->convertText(value.toString());
     Row r;
     bool ok = readFirst(r);
-    while (ok && !sameValue(f, r.values.value(f->index()), wanted))
+    while (ok && !sameValue(f, r.values().value(f->index()), wanted))
         ok = readNext(r.key, r);
     if (!ok) return false;
     bof_ = eof_ = false;
@@ -423,11 +450,10 @@ void DataSet::Edit() {
         notifyDataSetChanged();
         throw EngineError("The row was deleted by another user since it was read.", ErrorKind::Conflict);
     }
-    r.values.resize(fieldPtrs_.size());
-    const bool changed = r.values != buffer_ || r.key != currentKey_;
-    currentKey_ = r.key;
-    buffer_ = r.values;
-    original_ = buffer_;
+    made();
+    r.values().resize(fieldPtrs_.size());
+    const bool changed = r.values() != buffer_ || r.key != currentKey_;
+    takeRow(r);
     modified_ = false;
     setState(DataSetState::Edit);
     if (changed) notify([](DataSource* s) { s->notifyRecordChanged(nullptr); });
@@ -440,6 +466,7 @@ void DataSet::Insert() {
     if (!CanModify()) raise("Cannot modify a read-only dataset");
     fire(DataSetEvent::BeforeInsert);
     hadRowBeforeInsert_ = hasRow_;
+    made();
     rowBeforeInsert_ = hasRow_ ? Row{currentKey_, original_} : Row{};
     buffer_ = QVector<QVariant>(fieldPtrs_.size());
     original_ = buffer_;
@@ -471,6 +498,7 @@ void DataSet::Post() {
         raise("Dataset not in edit or insert mode");
     UpdateRecord();
     fire(DataSetEvent::BeforePost);
+    made();
     checkRequired();
     Database* db = database();
     if (db->InTransaction()) db->noteWrite(this);
@@ -496,20 +524,14 @@ void DataSet::Post() {
     if (ok) {
         bof_ = eof_ = false;
         hasRow_ = true;
-        currentKey_ = r.key;
-        buffer_ = r.values;
-        buffer_.resize(fieldPtrs_.size());
-        original_ = buffer_;
+        takeRow(r);
     } else {
         Row n;
         ok = readNearest(key, n);
         bof_ = eof_ = !ok;
         if (ok) {
             hasRow_ = true;
-            currentKey_ = n.key;
-            buffer_ = n.values;
-            buffer_.resize(fieldPtrs_.size());
-            original_ = buffer_;
+            takeRow(n);
         } else {
             clearRow();
         }
@@ -528,14 +550,12 @@ void DataSet::Cancel() {
     if (wasInsert) {
         if (hadRowBeforeInsert_) {
             hasRow_ = true;
-            currentKey_ = rowBeforeInsert_.key;
-            buffer_ = rowBeforeInsert_.values;
-            buffer_.resize(fieldPtrs_.size());
-            original_ = buffer_;
+            takeRow(rowBeforeInsert_);
         } else {
             clearRow();
         }
     } else {
+        made();
         buffer_ = original_;
     }
     setState(DataSetState::Browse);
@@ -556,6 +576,7 @@ void DataSet::Delete() {
     Database* db = database();
     if (db->InTransaction()) db->noteWrite(this);
     const RowKey old = currentKey_;
+    made();
     deleteRow(old, original_);
     modified_ = false;
     state_ = DataSetState::Browse;
@@ -577,6 +598,7 @@ void DataSet::Delete() {
 // --- transactions ---------------------------------------------------------------------------
 
 DataSet::Snapshot DataSet::snapshot() const {
+    made();
     Snapshot s;
     s.state = state_;
     s.modified = modified_;
@@ -599,6 +621,7 @@ void DataSet::restore(const Snapshot& s) {
     bof_ = s.bof;
     eof_ = s.eof;
     currentKey_ = s.key;
+    pending_ = Row{};
     buffer_ = s.buffer;
     original_ = s.original;
     buffer_.resize(fieldPtrs_.size());

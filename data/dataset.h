@@ -41,9 +41,41 @@ enum class DataSetEvent {
 // to callers, usable with FetchRows and GotoKey.
 using RowKey = QVariantList;
 
+// The values of rows a cursor keeps as the engine gave them, made when asked for.
+class RowValues {
+public:
+    virtual ~RowValues() = default;
+    virtual QVector<QVariant> values(int row) const = 0;
+};
+
 struct Row {
+    Row() = default;
+    Row(RowKey k, QVector<QVariant> v) : key(std::move(k)), values_(std::move(v)) {}
+    // A row a cursor keeps as the engine gave it: its values are made when first asked for
+    // (most rows moved over or paged through are never read whole).
+    Row(RowKey k, std::shared_ptr<const RowValues> later, int index)
+        : key(std::move(k)), later_(std::move(later)), laterRow_(index) {}
+
     RowKey key;
-    QVector<QVariant> values; // parallel to DataSet::fields()
+    // parallel to DataSet::fields()
+    const QVector<QVariant>& values() const {
+        if (later_) make();
+        return values_;
+    }
+    QVector<QVariant>& values() {
+        if (later_) make();
+        return values_;
+    }
+    bool valuesMade() const { return !later_; }
+
+private:
+    void make() const {
+        values_ = later_->values(laterRow_);
+        later_.reset();
+    }
+    mutable QVector<QVariant> values_;
+    mutable std::shared_ptr<const RowValues> later_;
+    int laterRow_ = 0;
 };
 
 class DataSet {
@@ -188,6 +220,8 @@ protected:
 private:
     QString name_;
     QString databaseName_;
+    mutable Database* database_ = nullptr; // of databaseName_, while closedDatabases is databaseSeen_
+    mutable quint64 databaseSeen_ = 0;
     QVector<FieldDef> fieldDefs_;
     std::vector<std::unique_ptr<Field>> fieldObjs_;
     QVector<Field*> fieldPtrs_;
@@ -200,8 +234,13 @@ private:
     Row rowBeforeInsert_;
     bool hadRowBeforeInsert_ = false;
     bool activeAtDisable_ = false;
-    QVector<QVariant> buffer_;   // current row values (being edited)
-    QVector<QVariant> original_; // as read
+    // the current row's values (being edited) and as read; while pending_ is set, both are
+    // still to be made from it (made() makes them)
+    mutable QVector<QVariant> buffer_;
+    mutable QVector<QVariant> original_;
+    mutable Row pending_; // (valuesMade() false while pending)
+    void made() const;
+    void takeRow(const Row& row); // the current row's key and values
     QVector<DataSource*> sources_;
     int controlsDisabled_ = 0;
     std::array<Handler, 16> handlers_;

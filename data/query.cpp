@@ -16,6 +16,7 @@
 #include "database.h"
 #include "database_p.h"
 #include "errors.h"
+#include "rowpage.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -34,6 +35,8 @@ namespace {
 constexpr int snapshotRows = 256;
 // Rows kept around the row read last.
 constexpr int windowRows = 2048;
+// Rows read at once from a running statement.
+constexpr int readAhead = 64;
 // A statement still being read is closed after this long without a read.
 constexpr int idleMs = 500;
 
@@ -60,31 +63,36 @@ FieldType fieldTypeOf(QMetaType::Type t) {
 class Stream {
 public:
     virtual ~Stream() = default;
-    virtual bool next() = 0;                 // false at the end; EngineError on failure
-    virtual QVariant value(int column) = 0;  // of the current row
-    virtual QVector<FieldDef> columns() = 0; // names and types
+    virtual bool next() = 0;                            // false at the end; EngineError on failure
+    virtual const Database::ResultRow& row() const = 0; // the current row
+    virtual QVector<FieldDef> columns() = 0;            // names and types
 };
 
-// SQLite's own statement on the snapshot connection (see Database::run()).
+// SQLite's own statement on the snapshot connection (see Database::run()), prepared once per
+// connection: a query opened again, or another of the same text, runs it again.
 class NativeStream : public Stream {
 public:
-    NativeStream(sqlite3* h, const QString& sql) : h_(h) {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(h_));
-            sqlite3_finalize(st_);
-            st_ = nullptr;
-            throw EngineError(msg);
-        }
+    NativeStream(Database& db, const QSqlDatabase& c, const QString& sql, const QVariantList& values)
+        : db_(&db), alias_(db.alias()), connection_(c.connectionName()), sql_(sql),
+          st_(db.snapshotStatement(c, sql)), row_(st_) {
+        for (int i = 0; i < values.size(); ++i)
+            bindNative(st_, i + 1, values[i]);
     }
-    ~NativeStream() override { sqlite3_finalize(st_); }
+    ~NativeStream() override {
+        // ends the read before the connection goes back; a statement whose database closed
+        // meanwhile stays with its connection
+        if (Database::existing(alias_) == db_)
+            db_->endSnapshotStatement(connection_, sql_);
+        else
+            sqlite3_reset(st_);
+    }
     bool next() override {
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw sqliteError(h_);
+        throw sqliteError(sqlite3_db_handle(st_));
     }
-    QVariant value(int i) override { return sqliteColumnValue(st_, i); }
+    const Database::ResultRow& row() const override { return row_; }
     QVector<FieldDef> columns() override {
         // the types as Qt's driver reads a declaration, so both paths describe alike
         QVector<FieldDef> out;
@@ -105,19 +113,31 @@ public:
     }
 
 private:
-    sqlite3* h_;
-    sqlite3_stmt* st_ = nullptr;
+    Database* db_;
+    QString alias_, connection_, sql_;
+    sqlite3_stmt* st_;
+    NativeRow row_;
 };
 
 // Other engines: Qt's driver, forward only.
-class QtStream : public Stream {
+class QtStream : public Stream, private Database::ResultRow {
 public:
-    QtStream(const QSqlDatabase& c, const QString& sql) : q_(c) {
+    QtStream(const QSqlDatabase& c, const QString& sql, const QVariantList& values) : q_(c) {
         q_.setForwardOnly(true);
-        if (!q_.exec(sql)) {
+        bool ok;
+        if (values.isEmpty())
+            ok = q_.exec(sql);
+        else {
+            ok = q_.prepare(sql);
+            for (const QVariant& v : values)
+                q_.addBindValue(v);
+            ok = ok && q_.exec();
+        }
+        if (!ok) {
             const QSqlError e = q_.lastError();
             throw EngineError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
         }
+        n_ = q_.record().count();
     }
     ~QtStream() override { q_.finish(); }
     bool next() override {
@@ -125,7 +145,7 @@ public:
         if (q_.lastError().isValid()) throw EngineError(q_.lastError().text());
         return false;
     }
-    QVariant value(int i) override { return q_.value(i); }
+    const Database::ResultRow& row() const override { return *this; }
     QVector<FieldDef> columns() override {
         QVector<FieldDef> out;
         const QSqlRecord rec = q_.record();
@@ -140,7 +160,10 @@ public:
     }
 
 private:
+    int count() const override { return n_; }
+    QVariant value(int i) const override { return q_.value(i); }
     QSqlQuery q_;
+    int n_ = 0;
 };
 
 } // namespace
@@ -158,9 +181,11 @@ struct Query::Impl {
     int keyColumn = -1;
     QString keyName;
 
-    // rows [base, base + rows.size()) of the result, as read
-    std::deque<QVector<QVariant>> rows;
-    qint64 base = 0;
+    // rows [base, base + held) of the result as the engine gave them, pageRows a page; a
+    // field's value is made when a row is asked for
+    static constexpr int pageRows = 256;
+    std::deque<std::shared_ptr<RowPage>> pages;
+    qint64 base = 0, held = 0;
     qint64 total = -1;     // the number of rows, once the end was reached
     bool complete = false; // every row is held: never read again
 
@@ -184,16 +209,34 @@ struct Query::Impl {
         if (idle) idle->stop();
     }
 
-    // Runs the statement afresh, its next row at position 0.
-    void start(const QString& text) {
+    void clearRows() {
+        pages.clear();
+        base = held = 0;
+    }
+    const RowPage& pageOf(qint64 i, int& index) const {
+        const qint64 at = i - base;
+        index = int(at % pageRows);
+        return *pages[size_t(at / pageRows)];
+    }
+    // a held row; later: its values made when a field is read
+    Row row(qint64 i, bool later = false) const {
+        const qint64 at = i - base;
+        const int index = int(at % pageRows);
+        const auto& page = pages[size_t(at / pageRows)];
+        if (later) return Row(RowKey{i}, page, index);
+        return Row{RowKey{i}, page->values(index)};
+    }
+
+    // Runs a statement afresh, its next row at position 0.
+    void start(const QString& text, const QVariantList& values = {}) {
         release();
         connection = db->snapshotConnection();
         try {
             const QVariant h = db->nativeStatements() ? connection.driver()->handle() : QVariant();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-                stream = std::make_unique<NativeStream>(*static_cast<sqlite3* const*>(h.constData()), text);
+                stream = std::make_unique<NativeStream>(*db, connection, text, values);
             else
-                stream = std::make_unique<QtStream>(connection, text);
+                stream = std::make_unique<QtStream>(connection, text, values);
         } catch (const EngineError& e) {
             release();
             throw EngineError(QString("%1: %2").arg(name, e.message()), e.kind());
@@ -221,54 +264,104 @@ struct Query::Impl {
         if (!idle->isActive()) idle->start(idleMs);
     }
 
-    // The stream's next row; false at its end (then it is closed).
+    // The stream's next row; false at its end (then it is closed). A row already held is
+    // stepped over, not kept again.
     bool step(bool keep) {
         if (!stream->next()) {
             total = streamPos;
             release();
             return false;
         }
-        if (keep) {
-            if (!rows.empty() && base + qint64(rows.size()) != streamPos) rows.clear();
-            if (rows.empty()) base = streamPos;
-            QVector<QVariant> v(columnOf.size());
-            for (int i = 0; i < columnOf.size(); ++i)
-                v[i] = stream->value(columnOf[i]);
-            rows.push_back(std::move(v));
-            if (rows.size() > size_t(windowRows)) {
-                rows.pop_front();
-                ++base;
+        if (streamPos >= base && streamPos < base + held) {
+            // held from an earlier run: kept while this run gives the same rows (another
+            // desk's change makes the rows held from here on another result's)
+            int j;
+            const RowPage& p = pageOf(streamPos, j);
+            if (!p.matches(j, stream->row())) clearRows();
+        }
+        if (keep && !(streamPos >= base && streamPos < base + held)) {
+            if (held > 0 && base + held != streamPos) clearRows();
+            if (held == 0) base = streamPos;
+            if (pages.empty() || pages.back()->rows() == pageRows)
+                pages.push_back(std::make_shared<RowPage>(0, columnOf));
+            pages.back()->append(stream->row(), pageRows);
+            ++held;
+            if (held - pages.front()->rows() >= windowRows) {
+                base += pages.front()->rows();
+                held -= pages.front()->rows();
+                pages.pop_front();
             }
         }
         ++streamPos;
         return true;
     }
 
+    // Runs the statement again to read on after the rows held: where the result is read by
+    // key, from the last held row's value of the key column on (the engine seeks through its
+    // index), stepping over the held rows of that value; else from its start.
+    void readOn() {
+        if (held > 0 && resume()) return;
+        start(sql);
+    }
+    bool resume() {
+        if (keyColumn < 0) return false;
+        const qint64 last = base + held - 1;
+        int li;
+        const RowPage& lp = pageOf(last, li);
+        const QVariant v = lp.value(li, keyColumn);
+        if (v.isNull()) return false; // NULLs come first: from the start
+        qint64 first = last;          // the first held row of that value
+        for (int j; first > base;) {
+            const RowPage& p = pageOf(first - 1, j);
+            if (!p.same(j, keyColumn, lp, li, keyColumn)) break;
+            --first;
+        }
+        if (first == base && base > 0) return false; // more rows of the value may lie before
+        start(keyedText(" WHERE %1 >= ?", false), {v});
+        streamPos = first;
+        for (; streamPos <= last; ++streamPos) {
+            int j;
+            const RowPage& p = pageOf(streamPos, j);
+            // the rows as held, else (another order among equal values) read from the start
+            if (!stream->next() || !p.matches(j, stream->row())) {
+                release();
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Reads on until row i has been read (when the result has it); rows well before i are
     // stepped over without being kept.
-    const QVector<QVariant>* at(qint64 i) {
-        if (i < 0) return nullptr;
-        if (i >= base && i < base + qint64(rows.size())) return &rows[size_t(i - base)];
-        if (complete || (total >= 0 && !stream && i >= total)) return nullptr;
-        if (!stream || streamPos > i) start(sql);
+    bool at(qint64 i) {
+        if (i < 0) return false;
+        if (i >= base && i < base + held) return true;
+        if (complete || (total >= 0 && !stream && i >= total)) return false;
+        if (!stream || streamPos > i) {
+            if (i >= base + held)
+                readOn();
+            else
+                start(sql);
+        }
         lastRead.restart();
         const qint64 keepFrom = std::max<qint64>(0, i - windowRows / 2);
         while (streamPos <= i)
-            if (!step(streamPos >= keepFrom)) return nullptr;
-        return &rows[size_t(i - base)];
+            if (!step(streamPos >= keepFrom)) return false;
+        // and the rows after it while at it: those are mostly asked for next
+        for (int k = 1; k < readAhead && stream; ++k)
+            step(true);
+        return true;
     }
 
     qint64 count() {
-        if (complete) return qint64(rows.size());
+        if (complete) return held;
         if (total < 0 || stream) {
-            if (!stream) start(sql);
+            if (!stream) readOn();
             while (step(false)) {
             }
         }
         return total;
     }
-
-    Row row(qint64 i) { return Row{RowKey{i}, rows[size_t(i - base)]}; }
 
     // --- reading by key ---------------------------------------------------------------
     bool keyed() const { return keyColumn >= 0 && !complete; }
@@ -276,6 +369,13 @@ struct Query::Impl {
     static bool sameKey(const QVariant& a, const QVariant& b) {
         if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
         return a == b;
+    }
+
+    // The statement with a condition on the key column (%1 in where), in its order or reversed.
+    QString keyedText(const QString& where, bool reversed) const {
+        const QString k = "q." + db->dialect().quoteInQuery(keyName);
+        return "SELECT * FROM (" + body + ") q" + (where.isEmpty() ? where : where.arg(k)) +
+               db->dialect().orderBy(order, reversed, "q");
     }
 
     struct Read {
@@ -292,28 +392,26 @@ struct Query::Impl {
             if (out.size() < limit) out += read(From::Equal, {}, true, limit - int(out.size()));
             return out;
         }
-        const QString k = "q." + db->dialect().quoteInQuery(keyName);
         QString where;
         QVariantList values;
         switch (from) {
         case From::Start:
             break;
         case From::AtLeast:
-            where = QString(" WHERE %1 >= ?").arg(k);
+            where = " WHERE %1 >= ?";
             values << v;
             break;
         case From::Below:
         case From::Less:
-            where = QString(" WHERE %1 < ?").arg(k);
+            where = " WHERE %1 < ?";
             values << v;
             break;
         case From::Equal:
-            where = v.isNull() ? QString(" WHERE %1 IS NULL").arg(k) : QString(" WHERE %1 = ?").arg(k);
+            where = v.isNull() ? " WHERE %1 IS NULL" : " WHERE %1 = ?";
             if (!v.isNull()) values << v;
             break;
         }
-        const QString text = "SELECT * FROM (" + body + ") q" + where +
-                             db->dialect().orderBy(order, reversed, "q") + db->dialect().limit(limit);
+        const QString text = keyedText(where, reversed) + db->dialect().limit(limit);
         QVector<Read> out;
         try {
             db->run(text, values, [&](const Database::ResultRow& r) {
@@ -404,8 +502,7 @@ void Query::SetSQL(const QStringList& lines) {
 
 void Query::openCursor() {
     d->release();
-    d->rows.clear();
-    d->base = 0;
+    d->clearRows();
     d->complete = false;
     Database& db = *database();
     d->db = &db;
@@ -479,15 +576,14 @@ void Query::openCursor() {
 
 void Query::closeCursor() {
     d->release();
-    d->rows.clear();
-    d->base = 0;
+    d->clearRows();
     d->total = -1;
     d->complete = false;
 }
 
 bool Query::readFirst(Row& row) {
     if (!d->at(0)) return false;
-    row = d->row(0);
+    row = d->row(0, true);
     return true;
 }
 
@@ -500,7 +596,7 @@ bool Query::readLast(Row& row) {
     }
     const qint64 n = d->count();
     if (n <= 0 || !d->at(n - 1)) return false;
-    row = d->row(n - 1);
+    row = d->row(n - 1, true);
     return true;
 }
 
@@ -514,7 +610,7 @@ bool Query::readNext(const RowKey& from, Row& row) {
     }
     const qint64 i = from.first().toLongLong() + 1;
     if (!d->at(i)) return false;
-    row = d->row(i);
+    row = d->row(i, true);
     return true;
 }
 
@@ -528,7 +624,7 @@ bool Query::readPrior(const RowKey& from, Row& row) {
     }
     const qint64 i = from.first().toLongLong() - 1;
     if (!d->at(i)) return false;
-    row = d->row(i);
+    row = d->row(i, true);
     return true;
 }
 
@@ -542,11 +638,11 @@ bool Query::readRow(const RowKey& key, Row& row) {
     }
     const qint64 i = key.first().toLongLong();
     if (!d->at(i)) return false;
-    row = d->row(i);
+    row = d->row(i, true);
     return true;
 }
 
-int Query::BufferedRows() const { return int(d->rows.size()); }
+int Query::BufferedRows() const { return int(d->held); }
 
 int Query::RecordCount() {
     requireActive();
@@ -558,6 +654,7 @@ QVector<Row> Query::FetchRows(const RowKey& key, bool forward, int count, bool i
     QVector<Row> out;
     if (count <= 0) return out;
     if (Impl::isKeyed(key)) return d->fetchKeyed(key, forward, count, inclusive);
+    out.reserve(std::min(count, 4096));
     if (key.isEmpty() && !forward && d->keyed()) return d->backward(Impl::From::Start, {}, count);
     qint64 i;
     if (key.isEmpty())
@@ -567,7 +664,7 @@ QVector<Row> Query::FetchRows(const RowKey& key, bool forward, int count, bool i
         if (!inclusive) i += forward ? 1 : -1;
     }
     while (int(out.size()) < count && d->at(i)) {
-        out << d->row(i);
+        out << d->row(i, true);
         i += forward ? 1 : -1;
     }
     return out;

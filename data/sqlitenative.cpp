@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <cerrno>
 #include <cstring>
+#include <QSqlDriver>
 #include <limits>
 #include <vector>
 #include <QSqlRecord>
@@ -53,6 +54,88 @@ bool nativeSqliteUsable(const QSqlDatabase& c) {
 
 bool Database::nativeStatements() const { return d->handle != nullptr; }
 
+// Grows whenever a prepared statement is finalized: a remembered one of an older generation
+// is looked up again.
+static quint64 nativeGeneration = 1;
+
+sqlite3_stmt* Database::snapshotStatement(const QSqlDatabase& snapshot, const QString& sql) {
+    const QVariant h = snapshot.driver()->handle();
+    if (!d->handle || !h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw EngineError("The connection has no statements of the engine's own");
+    return d->snapshotNative[snapshot.connectionName()].get(*static_cast<sqlite3* const*>(h.constData()),
+                                                            sql);
+}
+
+void Database::endSnapshotStatement(const QString& connectionName, const QString& sql) {
+    auto it = d->snapshotNative.find(connectionName);
+    if (it == d->snapshotNative.end()) return;
+    if (sqlite3_stmt* st = it->second.find(sql)) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+}
+
+sqlite3_stmt* NativeStatements::find(const QString& sql) const {
+    auto it = bySql_.find(sql);
+    return it == bySql_.end() ? nullptr : it->second->stmt;
+}
+
+sqlite3_stmt* NativeStatements::get(sqlite3* h, const QString& sql) {
+    auto it = bySql_.find(sql);
+    if (it != bySql_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->stmt;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK) {
+        const EngineError err = sqliteError(h);
+        sqlite3_finalize(st);
+        throw err;
+    }
+    if (lru_.size() >= maxPrepared) {
+        ++nativeGeneration;
+        sqlite3_finalize(lru_.back().stmt);
+        bySql_.erase(lru_.back().sql);
+        lru_.pop_back();
+    }
+    lru_.push_front(Entry{sql, st});
+    bySql_.emplace(sql, lru_.begin());
+    return st;
+}
+
+void NativeStatements::clear() {
+    ++nativeGeneration;
+    for (auto& e : lru_)
+        sqlite3_finalize(e.stmt);
+    lru_.clear();
+    bySql_.clear();
+}
+
+bool NativeRow::plain(int i, Plain& out) const {
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_NULL:
+        out.type = Plain::Null;
+        return true;
+    case SQLITE_INTEGER:
+        out.type = Plain::Integer;
+        out.i = sqlite3_column_int64(st_, i);
+        return true;
+    case SQLITE_FLOAT:
+        out.type = Plain::Float;
+        out.d = sqlite3_column_double(st_, i);
+        return true;
+    case SQLITE_TEXT:
+        out.type = Plain::Text;
+        out.text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        out.size = sqlite3_column_bytes(st_, i);
+        return true;
+    default:
+        return false;
+    }
+}
+
 EngineError sqliteError(sqlite3* db) {
     // a write that met a full disk may read as a mere I/O error
     const int code = sqlite3_system_errno(db) == ENOSPC ? SQLITE_FULL : sqlite3_extended_errcode(db);
@@ -77,9 +160,7 @@ QVariant sqliteColumnValue(sqlite3_stmt* st, int i) {
     }
 }
 
-// Texts go in as UTF-8, the database's own encoding, kept alive in `texts` until the
-// statement is reset: Qt converts faster than the engine would from UTF-16.
-static void bindNative(sqlite3_stmt* st, int i, const QVariant& v, std::vector<QByteArray>& texts) {
+void bindNative(sqlite3_stmt* st, int i, const QVariant& v) {
     if (v.isNull() || !v.isValid()) {
         sqlite3_bind_null(st, i);
         return;
@@ -118,15 +199,22 @@ static void bindNative(sqlite3_stmt* st, int i, const QVariant& v, std::vector<Q
         return;
     }
     default: {
-        texts.push_back(v.toString().toUtf8());
-        const QByteArray& text = texts.back();
-        sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_STATIC);
+        // in the database's own encoding: the engine compares it without converting it first
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         return;
     }
     }
 }
 
 int Database::run(const QString& sql, const QVariantList& values, const RowSink& onRow, QVariant* insertId) {
+    Statement s{sql};
+    return run(s, values, onRow, insertId);
+}
+
+int Database::run(Statement& statement, const QVariantList& values, const RowSink& onRow,
+                  QVariant* insertId) {
+    const QString& sql = statement.sql;
     if (!d->handle) {
         // other engines: through Qt's driver
         QSqlQuery& q = prepared(sql);
@@ -150,39 +238,16 @@ int Database::run(const QString& sql, const QVariantList& values, const RowSink&
         q.finish();
         return changed;
     }
-    sqlite3_stmt* st = nullptr;
-    // A statement run over and over (the batch move's rows) is one of the last two, most
-    // often the very text they were made of: found without hashing a long text every time.
-    auto recent = d->nativeLru.begin();
-    for (int k = 0; k < 2 && !st && recent != d->nativeLru.end(); ++k, ++recent)
-        if (recent->sql.isSharedWith(sql)) {
-            st = recent->stmt;
-            d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, recent);
+    sqlite3_stmt* st = statement.generation == nativeGeneration ? statement.native : nullptr;
+    if (!st || sqlite3_db_handle(st) != d->handle) {
+        try {
+            st = d->native.get(d->handle, sql);
+        } catch (const EngineError& err) {
+            throw EngineError(QString("%1\n(%2)").arg(err.message(), sql), err.kind());
         }
-    if (!st) {
-        auto it = d->nativeBySql.find(sql);
-        if (it != d->nativeBySql.end()) {
-            d->nativeLru.splice(d->nativeLru.begin(), d->nativeLru, it->second);
-            st = it->second->stmt;
-        } else {
-            const QByteArray text = sql.toUtf8();
-            if (sqlite3_prepare_v3(d->handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                   &st, nullptr) != SQLITE_OK) {
-                const EngineError err = sqliteError(d->handle);
-                sqlite3_finalize(st);
-                throw EngineError(QString("%1\n(%2)").arg(err.message(), sql), err.kind());
-            }
-            if (d->nativeLru.size() >= Impl::maxPrepared) {
-                sqlite3_finalize(d->nativeLru.back().stmt);
-                d->nativeBySql.erase(d->nativeLru.back().sql);
-                d->nativeLru.pop_back();
-            }
-            d->nativeLru.push_front(Impl::NativeEntry{sql, st});
-            d->nativeBySql.emplace(sql, d->nativeLru.begin());
-        }
+        statement.native = st;
+        statement.generation = nativeGeneration;
     }
-    std::vector<QByteArray> texts; // bound texts, destroyed after the reset below
-    texts.reserve(values.size());
     struct Reset {
         sqlite3_stmt* st;
         ~Reset() {
@@ -191,48 +256,19 @@ int Database::run(const QString& sql, const QVariantList& values, const RowSink&
         }
     } reset{st};
     for (int i = 0; i < values.size(); ++i)
-        bindNative(st, i + 1, values[i], texts);
+        bindNative(st, i + 1, values[i]);
     // an insert sets the last row id; anything else leaves this mark
     constexpr sqlite3_int64 noInsert = std::numeric_limits<sqlite3_int64>::min();
     if (insertId) sqlite3_set_last_insert_rowid(d->handle, noInsert);
     // values are made straight from the engine's row, once
-    struct NativeRow : ResultRow {
-        sqlite3_stmt* st;
-        int n;
-        int count() const override { return n; }
-        QVariant value(int i) const override { return sqliteColumnValue(st, i); }
-        bool plain(int i, Plain& out) const override {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL:
-                out.type = Plain::Null;
-                return true;
-            case SQLITE_INTEGER:
-                out.type = Plain::Integer;
-                out.i = sqlite3_column_int64(st, i);
-                return true;
-            case SQLITE_FLOAT:
-                out.type = Plain::Float;
-                out.d = sqlite3_column_double(st, i);
-                return true;
-            case SQLITE_TEXT:
-                out.type = Plain::Text;
-                out.text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                out.size = sqlite3_column_bytes(st, i);
-                return true;
-            default:
-                return false;
-            }
-        }
-    } row;
-    row.st = st;
-    row.n = sqlite3_column_count(st);
+    const NativeRow row(st);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw sqliteError(d->handle);
         if (onRow) onRow(row);
     }
-    const int n = row.n;
+    const int n = row.count();
     if (insertId) {
         const sqlite3_int64 id = sqlite3_last_insert_rowid(d->handle);
         *insertId = id == noInsert ? QVariant() : QVariant(qlonglong(id));

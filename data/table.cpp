@@ -5,9 +5,9 @@
 #include "database.h"
 #include "errors.h"
 #include "filter.h"
+#include "rowpage.h"
 #include <deque>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace data {
@@ -17,92 +17,13 @@ constexpr int readAhead = 32; // rows read at once when moving row by row
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
-// Rows read ahead, kept as the engine gave them (numbers, the bytes of texts) until one is
-// moved to: most rows read ahead are never shown, and making values of every column of
-// every row would cost more than reading them.
-struct Page {
-    enum Kind : quint8 { Null, Integer, Float, Text, Value };
-    struct Cell {
-        Kind kind;
-        quint32 size; // Text: bytes
-        union {
-            qint64 i;
-            double d;
-            quint64 at; // Text: into bytes; Value: into values
-        };
-    };
-    int columns = 0;
-    int rows = 0;
-    std::vector<Cell> cells;
-    std::string bytes;
-    QVector<QVariant> values; // columns the engine gives only as values
-
-    void append(const Database::ResultRow& c, int expected) {
-        const int n = c.count();
-        if (rows == 0) {
-            columns = n;
-            cells.reserve(size_t(n) * size_t(std::max(expected, 1)));
-        }
-        Database::ResultRow::Plain p;
-        for (int i = 0; i < n; ++i) {
-            Cell cell;
-            cell.size = 0;
-            cell.i = 0;
-            if (!c.plain(i, p)) {
-                cell.kind = Value;
-                cell.at = quint64(values.size());
-                values.append(c.value(i));
-            } else if (p.type == p.Integer) {
-                cell.kind = Integer;
-                cell.i = p.i;
-            } else if (p.type == p.Float) {
-                cell.kind = Float;
-                cell.d = p.d;
-            } else if (p.type == p.Text) {
-                cell.kind = Text;
-                cell.at = bytes.size();
-                cell.size = quint32(p.size);
-                bytes.append(p.text, size_t(p.size));
-            } else {
-                cell.kind = Null;
-            }
-            cells.push_back(cell);
-        }
-        ++rows;
-    }
-    // the value as the engine's row gives it
-    QVariant value(int row, int column) const {
-        const Cell& c = cells[size_t(row) * size_t(columns) + size_t(column)];
-        switch (c.kind) {
-        case Integer:
-            return qlonglong(c.i);
-        case Float:
-            return c.d;
-        case Text:
-            return QString::fromUtf8(bytes.data() + c.at, qsizetype(c.size));
-        case Value:
-            return values[qsizetype(c.at)];
-        default:
-            return {};
-        }
-    }
-    Row row(int index, int keyCount) const {
-        Row r;
-        r.key.reserve(keyCount);
-        for (int i = 0; i < keyCount; ++i)
-            r.key.append(value(index, i));
-        r.values.reserve(columns - keyCount);
-        for (int i = keyCount; i < columns; ++i)
-            r.values.append(value(index, i));
-        return r;
-    }
-};
-
-// One row of the read-ahead window: its place in a page, and its values once made.
+// One row of the read-ahead window: its place in a page, its key once made, and the row as
+// re-read where it was.
 struct Ahead {
-    std::shared_ptr<const Page> page;
+    std::shared_ptr<const RowPage> page;
     int index = 0;
-    std::optional<Row> row;
+    std::optional<RowKey> key{};
+    std::optional<Row> row{};
 };
 
 // One index range of "the rows after (or before) a key": a cached condition, and which of
@@ -145,9 +66,13 @@ struct Table::Impl {
         int where;
         bool forward, filter;
         int limit;
-        QString sql;
+        Database::Statement run;
     };
     std::vector<Statement> statements;
+    // the writes: the insert, and the updates by which of the compared values are empty
+    // (those compare with IS NULL)
+    Database::Statement insert;
+    std::vector<std::pair<QByteArray, Database::Statement>> updates;
 
     // rows read ahead around the current row, in order
     std::deque<Ahead> window;
@@ -158,10 +83,17 @@ struct Table::Impl {
         window.clear();
         windowAtStart = windowAtEnd = false;
     }
-    const Row& rowAt(int i) {
+    const RowKey& keyAt(int i) {
         Ahead& a = window[size_t(i)];
-        if (!a.row) a.row = a.page->row(a.index, int(keyColumns.size()));
-        return *a.row;
+        if (a.row) return a.row->key;
+        if (!a.key) a.key = a.page->key(a.index, int(keyColumns.size()));
+        return *a.key;
+    }
+    // the row, its values made when a field is read
+    Row rowAt(int i) {
+        const Ahead& a = window[size_t(i)];
+        if (a.row) return *a.row;
+        return Row(keyAt(i), a.page, a.index);
     }
     QVariant rowKeyAt(int i) const { // the row key: unique
         const Ahead& a = window[size_t(i)];
@@ -170,16 +102,14 @@ struct Table::Impl {
     // Where a row is in the window: looked for first where the last move left off.
     int indexOf(const RowKey& key) {
         const int size = int(window.size());
-        auto at = [&](int i) {
-            return i >= 0 && i < size && rowKeyAt(i) == key.last() && rowAt(i).key == key;
-        };
+        auto at = [&](int i) { return i >= 0 && i < size && rowKeyAt(i) == key.last() && keyAt(i) == key; };
         for (int i : {hint, hint + 1, hint - 1})
             if (at(i)) return hint = i;
         for (int i = size - 1; i >= 0; --i)
             if (at(i)) return hint = i;
         return -1;
     }
-    const Row& moveTo(int i) {
+    Row moveTo(int i) {
         hint = i;
         return rowAt(i);
     }
@@ -260,9 +190,9 @@ void Table::openCursor() {
     Database& db = *database();
     const Dialect& dl = db.dialect();
     // reopened as it was: the statements built last time still serve
-    QString planKey = QString::number(quintptr(&db)) + '|' + QString::number(db.schemaGeneration()) + '|' +
-                      tableName_ + '|' + indexName_ + '|' + indexFieldNames_ + '|' +
-                      (filtered_ ? filter_ : QString()) + '|' + QString::number(fieldDefs().size());
+    QString planKey = QString::number(quintptr(&db)) + '|' + tableName_ + '|' + indexName_ + '|' +
+                      indexFieldNames_ + '|' + (filtered_ ? filter_ : QString()) + '|' +
+                      QString::number(fieldDefs().size());
     for (const FieldDef& f : fieldDefs())
         planKey += '|' + f.fieldName;
     if (!d->planKey.isEmpty() && d->planKey == planKey) {
@@ -353,10 +283,10 @@ void Table::closeCursor() {
 
 // The text of "select ... where <filter> AND <condition> order by ... limit n", built once
 // per plan for each condition, direction and limit.
-static QString statementText(const Dialect& dl, Table::Impl& d, int where, bool forward, int limit,
-                             bool filter) {
-    for (const auto& s : d.statements)
-        if (s.where == where && s.forward == forward && s.limit == limit && s.filter == filter) return s.sql;
+static Database::Statement& statement(const Dialect& dl, Table::Impl& d, int where, bool forward, int limit,
+                                      bool filter) {
+    for (auto& s : d.statements)
+        if (s.where == where && s.forward == forward && s.limit == limit && s.filter == filter) return s.run;
     QStringList conds;
     if (filter) conds << d.filterSql;
     if (where >= 0) conds << d.wheres[where];
@@ -365,8 +295,8 @@ static QString statementText(const Dialect& dl, Table::Impl& d, int where, bool 
     sql += forward ? d.ascOrder : d.descOrder;
     if (limit > 0) sql += dl.limit(limit);
     if (d.statements.size() >= 128) d.statements.clear(); // pages of many sizes: start afresh
-    d.statements.push_back({where, forward, filter, limit, sql});
-    return sql;
+    d.statements.push_back({where, forward, filter, limit, {sql}});
+    return d.statements.back().run;
 }
 
 // Runs the statement with the condition's values bound and hands each row to sink.
@@ -374,7 +304,7 @@ template <class Sink>
 static int runSelect(Database& db, Table::Impl& d, int where, const QVariantList& values, bool forward,
                      int limit, bool useFilter, Sink&& sink) {
     const bool filter = useFilter && !d.filterSql.isEmpty();
-    const QString sql = statementText(db.dialect(), d, where, forward, limit, filter);
+    Database::Statement& sql = statement(db.dialect(), d, where, forward, limit, filter);
     int n = 0;
     db.run(sql, filter ? d.filterValues + values : values, [&](const Database::ResultRow& c) {
         sink(c);
@@ -389,9 +319,10 @@ static void appendRow(const Database::ResultRow& c, int k, int fieldCount, QVect
     r.key.reserve(k);
     for (int i = 0; i < k; ++i)
         r.key.append(c.value(i));
-    r.values.reserve(fieldCount);
+    QVector<QVariant>& values = r.values();
+    values.reserve(fieldCount);
     for (int i = 0; i < fieldCount; ++i)
-        r.values.append(c.value(k + i));
+        values.append(c.value(k + i));
     out.append(std::move(r));
 }
 
@@ -479,8 +410,9 @@ static QVector<Row> seekRows(Database& db, Table::Impl& d, int fieldCount, const
 }
 
 // A page of rows read ahead: from the start or the end (key empty), or after or before key.
-static std::shared_ptr<const Page> readPage(Database& db, Table::Impl& d, const RowKey& key, bool forward) {
-    auto page = std::make_shared<Page>();
+static std::shared_ptr<const RowPage> readPage(Database& db, Table::Impl& d, const RowKey& key,
+                                               bool forward) {
+    auto page = std::make_shared<RowPage>(int(d.keyColumns.size()));
     auto sink = [&](const Database::ResultRow& c) { page->append(c, readAhead); };
     if (key.isEmpty())
         runSelect(db, d, -1, {}, forward, readAhead, true, sink);
@@ -489,14 +421,25 @@ static std::shared_ptr<const Page> readPage(Database& db, Table::Impl& d, const 
     return page;
 }
 
+// The one row a search reads, kept as the engine gave it as the window's only row.
+template <class Read> static bool readOne(Table::Impl& d, Read&& read, Row& row) {
+    auto page = std::make_shared<RowPage>(int(d.keyColumns.size()));
+    read([&](const Database::ResultRow& c) { page->append(c, 1); });
+    if (page->rows() == 0) return false;
+    d.clearWindow();
+    d.window.push_back({page, 0});
+    row = d.moveTo(0);
+    return true;
+}
+
 bool Table::readFirst(Row& row) {
     const auto page = readPage(*database(), *d, {}, true);
     d->clearWindow();
-    if (page->rows == 0) return false;
-    for (int i = 0; i < page->rows; ++i)
-        d->window.push_back({page, i, {}});
+    if (page->rows() == 0) return false;
+    for (int i = 0; i < page->rows(); ++i)
+        d->window.push_back({page, i});
     d->windowAtStart = true;
-    d->windowAtEnd = page->rows < readAhead;
+    d->windowAtEnd = page->rows() < readAhead;
     row = d->moveTo(0);
     return true;
 }
@@ -504,11 +447,11 @@ bool Table::readFirst(Row& row) {
 bool Table::readLast(Row& row) {
     const auto page = readPage(*database(), *d, {}, false);
     d->clearWindow();
-    if (page->rows == 0) return false;
-    for (int i = 0; i < page->rows; ++i) // nearest the end first
-        d->window.push_front({page, i, {}});
+    if (page->rows() == 0) return false;
+    for (int i = 0; i < page->rows(); ++i) // nearest the end first
+        d->window.push_front({page, i});
     d->windowAtEnd = true;
-    d->windowAtStart = page->rows < readAhead;
+    d->windowAtStart = page->rows() < readAhead;
     row = d->moveTo(int(d->window.size()) - 1);
     return true;
 }
@@ -525,15 +468,15 @@ bool Table::readNext(const RowKey& from, Row& row) {
     if (i < 0) {
         d->clearWindow(); // a new window, starting after the row we come from
     }
-    for (int r = 0; r < page->rows; ++r)
-        d->window.push_back({page, r, {}});
-    d->windowAtEnd = page->rows < readAhead;
+    for (int r = 0; r < page->rows(); ++r)
+        d->window.push_back({page, r});
+    d->windowAtEnd = page->rows() < readAhead;
     while (d->window.size() > size_t(4 * readAhead)) { // keep it small: drop rows far behind
         d->window.pop_front();
         d->windowAtStart = false;
     }
-    if (page->rows == 0) return false;
-    row = d->moveTo(int(d->window.size()) - page->rows);
+    if (page->rows() == 0) return false;
+    row = d->moveTo(int(d->window.size()) - page->rows());
     return true;
 }
 
@@ -547,15 +490,15 @@ bool Table::readPrior(const RowKey& from, Row& row) {
     if (i == 0 && d->windowAtStart) return false;
     const auto page = readPage(*database(), *d, from, false);
     if (i < 0) d->clearWindow();
-    for (int r = 0; r < page->rows; ++r) // nearest first
-        d->window.push_front({page, r, {}});
-    d->windowAtStart = page->rows < readAhead;
+    for (int r = 0; r < page->rows(); ++r) // nearest first
+        d->window.push_front({page, r});
+    d->windowAtStart = page->rows() < readAhead;
     while (d->window.size() > size_t(4 * readAhead)) {
         d->window.pop_back();
         d->windowAtEnd = false;
     }
-    if (page->rows == 0) return false;
-    row = d->moveTo(page->rows - 1);
+    if (page->rows() == 0) return false;
+    row = d->moveTo(page->rows() - 1);
     return true;
 }
 
@@ -620,24 +563,29 @@ static void conflict(Database& db, Table::Impl& d, const QVariant& pk) {
 RowKey Table::insertRow(const QVector<QVariant>& values) {
     Database& db = *database();
     const Dialect& dl = db.dialect();
-    QStringList cols, marks;
     QVariantList binds;
+    QStringList cols, marks;
     for (int i = 0; i < d->fieldColumns.size(); ++i) {
         if (!d->writable[i]) continue;
-        cols << dl.quote(d->fieldColumns[i]);
-        marks << "?";
+        if (d->insert.sql.isEmpty()) {
+            cols << dl.quote(d->fieldColumns[i]);
+            marks << "?";
+        }
         binds << values.value(i);
     }
-    QString sql = "INSERT INTO " + dl.quote(d->table);
-    sql += cols.isEmpty() ? QString(" DEFAULT VALUES")
-                          : " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
-    if (dl.insertReturning()) sql += " RETURNING " + dl.quote(d->pk);
+    if (d->insert.sql.isEmpty()) {
+        QString sql = "INSERT INTO " + dl.quote(d->table);
+        sql += cols.isEmpty() ? QString(" DEFAULT VALUES")
+                              : " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+        if (dl.insertReturning()) sql += " RETURNING " + dl.quote(d->pk);
+        d->insert.sql = sql;
+    }
     Database::WriteScope scope(db);
     QVariant id;
     if (dl.insertReturning())
-        db.run(sql, binds, [&](const Database::ResultRow& c) { id = c.value(0); });
+        db.run(d->insert, binds, [&](const Database::ResultRow& c) { id = c.value(0); });
     else
-        db.run(sql, binds, {}, &id);
+        db.run(d->insert, binds, {}, &id);
     scope.commit();
     d->clearWindow();
     RowKey key;
@@ -650,25 +598,40 @@ RowKey Table::insertRow(const QVector<QVariant>& values) {
 void Table::updateRow(const RowKey& key, const QVector<QVariant>& original, const QVector<QVariant>& values) {
     Database& db = *database();
     const Dialect& dl = db.dialect();
-    QStringList sets, where;
-    QVariantList binds, whereValues;
+    QVariantList binds;
+    QByteArray shape; // which compared values are empty
     for (int i = 0; i < d->fieldColumns.size(); ++i) {
-        if (!d->writable[i]) continue;
-        sets << dl.quote(d->fieldColumns[i]) + " = ?";
-        binds << values.value(i);
+        if (d->writable[i]) binds << values.value(i);
+        if (d->fieldColumns[i].compare(d->pk, Qt::CaseInsensitive) != 0)
+            shape += original.value(i).isNull() ? '0' : '1';
     }
     d->clearWindow();
-    if (sets.isEmpty()) return;
-    where << dl.quote(d->pk) + " = ?";
-    whereValues << key.last();
+    if (binds.isEmpty()) return;
+    binds << key.last();
     // stored only while the row is still as it was read
     for (int i = 0; i < d->fieldColumns.size(); ++i)
-        if (d->fieldColumns[i].compare(d->pk, Qt::CaseInsensitive) != 0)
-            addCompare(dl, d->fieldColumns[i], original.value(i), where, whereValues);
-    const QString sql =
-        "UPDATE " + dl.quote(d->table) + " SET " + sets.join(", ") + " WHERE " + where.join(" AND ");
+        if (d->fieldColumns[i].compare(d->pk, Qt::CaseInsensitive) != 0 && !original.value(i).isNull())
+            binds << original.value(i);
+    Database::Statement* update = nullptr;
+    for (auto& u : d->updates)
+        if (u.first == shape) update = &u.second;
+    if (!update) {
+        QStringList sets, where;
+        QVariantList unused;
+        for (int i = 0; i < d->fieldColumns.size(); ++i)
+            if (d->writable[i]) sets << dl.quote(d->fieldColumns[i]) + " = ?";
+        where << dl.quote(d->pk) + " = ?";
+        for (int i = 0; i < d->fieldColumns.size(); ++i)
+            if (d->fieldColumns[i].compare(d->pk, Qt::CaseInsensitive) != 0)
+                addCompare(dl, d->fieldColumns[i], original.value(i), where, unused);
+        if (d->updates.size() >= 64) d->updates.clear(); // rows of many shapes: start afresh
+        d->updates.push_back(
+            {shape,
+             {"UPDATE " + dl.quote(d->table) + " SET " + sets.join(", ") + " WHERE " + where.join(" AND ")}});
+        update = &d->updates.back().second;
+    }
     Database::WriteScope scope(db);
-    const int affected = db.run(sql, binds + whereValues);
+    const int affected = db.run(*update, binds);
     if (affected == 0) conflict(db, *d, key.last());
     scope.commit();
 }
@@ -814,36 +777,12 @@ void Table::FindNearest(const QVariantList& keyValues) {
     if (p == 0 || allEmpty) {
         ok = readFirst(r); // nothing sorts before an empty key
     } else {
-        const QVector<Row> rows = seekRows(*database(), *d, fields().size(), key, p, true, true, 1);
-        ok = !rows.isEmpty();
-        if (ok) {
-            r = rows.first();
-            d->clearWindow();
-        } else {
-            ok = readLast(r);
-        }
+        Database& db = *database();
+        ok = readOne(
+                 *d, [&](auto sink) { seek(db, *d, key, p, true, true, 1, sink); }, r) ||
+             readLast(r);
     }
     moveTo(ok ? &r : nullptr, !ok, !ok);
-}
-
-bool Table::FindKey(const QVariantList& keyValues) {
-    requireActive();
-    CheckBrowseMode();
-    const int p = std::min<int>(keyValues.size(), d->keyColumns.size());
-    if (p == 0) return false;
-    Database& db = *database();
-    QStringList where;
-    QVariantList values;
-    for (int i = 0; i < p; ++i) {
-        const QVariant v = keyValue(*this, *d, i, keyValues[i]);
-        addCompare(db.dialect(), d->keyColumns[i], v, where, values);
-    }
-    QVector<Row> rows;
-    selectRows(db, *d, fields().size(), d->whereId(where.join(" AND ")), values, true, 1, rows);
-    if (rows.isEmpty()) return false;
-    d->clearWindow();
-    moveTo(&rows.first(), false, false);
-    return true;
 }
 
 bool Table::Locate(const QString& fieldName, const QVariant& value) {
@@ -864,11 +803,12 @@ bool Table::Locate(const QString& fieldName, const QVariant& value) {
         cond = (f->isText() ? col + dl.collate() : col) + " = ?";
         values << (f->isText() ? QVariant(v.toString()) : v);
     }
-    QVector<Row> rows;
-    selectRows(db, *d, fields().size(), d->whereId(cond), values, true, 1, rows);
-    if (rows.isEmpty()) return false;
-    d->clearWindow();
-    moveTo(&rows.first(), false, false);
+    Row r;
+    const int where = d->whereId(cond);
+    if (!readOne(
+            *d, [&](auto sink) { runSelect(db, *d, where, values, true, 1, true, sink); }, r))
+        return false;
+    moveTo(&r, false, false);
     return true;
 }
 

@@ -43,8 +43,6 @@ public:
     // First row passing the filter whose first order field is >= text (cut to that field's
     // size), else the last row. Browse check first.
     void FindNearest(const QVariantList& keyValues);
-    // Exact key: true and moved when a row's first order field equals the value.
-    bool FindKey(const QVariantList& keyValues);
 
     int RecordCount() override;
     QVector<Row> FetchRows(const RowKey& key, bool forward, int count, bool inclusive) override;

@@ -18,8 +18,6 @@ DataConnection::~DataConnection() {
     registry().removeOne(this);
 }
 
-const QList<DataConnection*>& DataConnection::all() { return registry(); }
-
 QList<DataConnection*> DataConnection::named(const QString& name) {
     QList<DataConnection*> out;
     for (DataConnection* c : registry())

@@ -26,8 +26,6 @@ public:
     const QString& name() const { return name_; }
     data::DataSet* dataSet() const { return dataSet_; }
 
-    // Every live connection, in the order they were made.
-    static const QList<DataConnection*>& all();
     // The connections bearing this name, compared without regard to case.
     static QList<DataConnection*> named(const QString& name);
 

@@ -427,7 +427,7 @@ private:
             c.buffer.pop_front();
             st.lastKey = std::move(row.key);
             if (groupIndex_ >= 0) {
-                const QString g = textOf(row.values.value(groupIndex_));
+                const QString g = textOf(row.values().value(groupIndex_));
                 if (st.started && g != st.groupValue) {
                     if (!layout_.groupFooter.isEmpty())
                         st.queue.push_back(band(BandKind::GroupFooter, st.groupValue, st.groupCount));
@@ -440,7 +440,7 @@ private:
             Band d = band(BandKind::Detail, st.groupValue, st.total);
             d.values.reserve(columnIndex_.size());
             for (int i : columnIndex_)
-                d.values << row.values.value(i);
+                d.values << row.values().value(i);
             if (!block_) fitCells(d);
             st.queue.push_back(std::move(d));
             ++st.groupCount;

@@ -14,7 +14,9 @@ static QString& folderOverride() {
 
 void setProjectFolder(const QString& folder) { folderOverride() = folder; }
 
-QString storedProjectFolder() { return QStringLiteral("C:\\Program Files\\Corvane\\"); }
+// The stored project paths keep the program's old folder "C:\Program Files\Corvane\"; it
+// stands for the folder the report projects are installed in.
+static QString storedProjectFolder() { return QStringLiteral("C:\\Program Files\\Corvane\\"); }
 
 QString projectFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();

@@ -26,9 +26,6 @@ private:
     std::optional<ReportLayout> layout_;
 };
 
-// The stored project paths keep the program's old folder "C:\Program Files\Corvane\"; it
-// stands for the folder the report projects are installed in.
-QString storedProjectFolder();
 // Where a stored path's file is looked for.
 QString resolveProjectFile(const QString& storedPath);
 // The folder of the installed projects: $QUORVALE_REPORTS_DIR, else the data folder next to

@@ -26,11 +26,6 @@ void DBEdit::bindData(const FormObjects& objects) {
 
 void DBEdit::bind(data::DataSource* source, const QString& fieldName) { bindTo(source, fieldName); }
 
-void DBEdit::setDataField(const QString& fieldName) {
-    binding_.fieldName = fieldName;
-    reload();
-}
-
 void DBEdit::setMaxChars(int chars) {
     maxChars_ = chars;
     configure(field());

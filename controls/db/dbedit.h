@@ -24,7 +24,6 @@ public:
 
     // Binding by code (the stored properties do the same).
     void bind(data::DataSource* source, const QString& fieldName);
-    void setDataField(const QString& fieldName);
     int maxChars() const { return maxChars_; }
     void setMaxChars(int chars); // 0: the field's width
     // The most characters the box takes (an emoji counts as one), or the mask's length.

@@ -41,7 +41,6 @@ public:
 
     QToolButton* button(Button b) const { return buttons_[b]; }
     static QString buttonName(Button b); // "First", ...
-    static QString buttonHint(Button b); // "First record", ...
 
     // What pressing a button does (guarded; Delete asks first). Nothing when disabled.
     void BtnClick(Button b);

@@ -289,7 +289,7 @@ void GridRows::reload() {
             QVector<Line> out;
             out.reserve(rows.size());
             for (const data::Row& r : rows)
-                out.append({r.key, r.values, false});
+                out.append({r.key, r.values(), false});
             if (reverse) std::reverse(out.begin(), out.end());
             return out;
         };

@@ -80,8 +80,8 @@ bool LookupList::fetchPage() {
     for (const data::Row& r : page) {
         Entry e;
         e.rowKey = r.key;
-        e.text = textCol >= 0 ? valueText(r.values.value(textCol)) : QString();
-        e.key = keyCol >= 0 ? r.values.value(keyCol) : QVariant();
+        e.text = textCol >= 0 ? valueText(r.values().value(textCol)) : QString();
+        e.key = keyCol >= 0 ? r.values().value(keyCol) : QVariant();
         rows_.append(std::move(e));
     }
     endInsertRows();
@@ -112,8 +112,8 @@ LookupList::Entry LookupList::entryOf(const data::Row& r) const {
     const int keyCol = columnOf(keyField_);
     Entry e;
     e.rowKey = r.key;
-    e.text = textCol >= 0 ? valueText(r.values.value(textCol)) : QString();
-    e.key = keyCol >= 0 ? r.values.value(keyCol) : QVariant();
+    e.text = textCol >= 0 ? valueText(r.values().value(textCol)) : QString();
+    e.key = keyCol >= 0 ? r.values().value(keyCol) : QVariant();
     return e;
 }
 
@@ -182,22 +182,6 @@ int LookupList::findKey(const QVariant& key) {
     for (int i = 0;; ++i) {
         if (i >= rows_.size() && !fetchPage()) return -1;
         if (i < rows_.size() && valueText(rows_[i].key) == wanted) return i;
-    }
-}
-
-int LookupList::findText(const QString& text) {
-    const int loaded = findLoadedText(text);
-    if (loaded >= 0 || (atStart_ && atEnd_)) return loaded;
-    QVector<data::Row> found;
-    if (seekFrom(text, found)) {
-        if (found.isEmpty() || entryOf(found.first()).text != text) return -1;
-        holdFrom(found, false, found.size() < pageSize_);
-        return 0;
-    }
-    if (!atStart_) reset();
-    for (int i = 0;; ++i) {
-        if (i >= rows_.size() && !fetchPage()) return -1;
-        if (i < rows_.size() && rows_[i].text == text) return i;
     }
 }
 

@@ -41,7 +41,6 @@ public:
     // begins with the list field, the list seeks to the row instead and holds the rows from
     // there on (the row numbers then count from the first row held).
     int findKey(const QVariant& key);
-    int findText(const QString& text);     // exact, case-sensitive
     int findPrefix(const QString& prefix); // ignoring case
     // The last rows of the list, read from the end; the index of the last row (-1: none).
     int seekLast();

@@ -508,7 +508,7 @@ void TstDataCursor::fetchRowsPagesWithoutMoving() {
     auto names = [&](const QVector<data::Row>& rows) {
         QStringList out;
         for (const auto& r : rows)
-            out << r.values[nameIndex].toString();
+            out << r.values()[nameIndex].toString();
         return out;
     };
     QCOMPARE(names(t->FetchRows(key, true, 10, false)), (QStringList{"D", "E"}));

@@ -160,7 +160,7 @@ void TstDataQuery::navigation() {
     QCOMPARE(name(*q), QString("A"));
     const auto rows = q->FetchRows({}, true, 5, false);
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[2].values[0].toString(), QString("C"));
+    QCOMPARE(rows[2].values()[0].toString(), QString("C"));
     q->Close();
     q->Open(); // run again when reopened
     QCOMPARE(q->RecordCount(), 3);
@@ -199,7 +199,7 @@ void TstDataQuery::longResultReadByKey() {
     QVERIFY(db.raw().commit());
     auto q = query("Query1", {"SELECT Name, Department", "FROM Staff Staff", "ORDER BY Department, Name"});
     q->Open();
-    auto text = [](const data::Row& r) { return r.values[1].toString() + "|" + r.values[0].toString(); };
+    auto text = [](const data::Row& r) { return r.values()[1].toString() + "|" + r.values()[0].toString(); };
     // the order as read from the first row on
     QStringList all;
     for (data::RowKey after;;) {
