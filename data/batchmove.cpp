@@ -382,6 +382,219 @@ struct Pending {
 // at a time, each inside a savepoint of its own, to find the rows at fault.
 constexpr int rowsPerSavepoint = 1000;
 
+// What a run has told so far: the BatchMove's counters and lists, filled as rows are stored.
+struct Outcome {
+    qint64& appended;
+    qint64& updated;
+    qint64& skipped;
+    qint64& changeCount;
+    QVector<BatchMoveProblem>& problems;
+    QVector<BatchMoveChange>& changes;
+    int problemLimit;
+};
+
+// One run of the move over its destination: converts each source row, writes it (in batches
+// under a savepoint where a failing statement spoils the transaction) and tells what became
+// of it.
+class Run {
+public:
+    Run(Target& dest, Outcome& out, const QStringList& requiredFields)
+        : dest_(dest), out_(out), requiredFields_(requiredFields),
+          savepoints_(dest.db.dialect().failureEndsTransaction()) {
+        for (const QString& f : requiredFields) {
+            const int c = dest.position(f);
+            if (c >= dest.paired)
+                dest.requiredUnpaired = true;
+            else if (c >= 0)
+                required_ << c;
+        }
+    }
+
+    // The source row, converted to the destination's columns; a value that does not convert
+    // or a required one that is empty marks it to be skipped.
+    Pending convertRow(qint64 sourceRow, const QVariantList& sourceValues) const {
+        Pending row;
+        row.sourceRow = sourceRow;
+        row.values.resize(dest_.paired);
+        for (int c = 0; c < dest_.paired && !row.problem; ++c) {
+            QString why;
+            const Converted r = convert(sourceValues.value(c), dest_.columns[c], row.values[c], why);
+            if (r == Converted::Ok) continue;
+            BatchMoveProblem p;
+            p.kind = r == Converted::WrongType ? BatchMoveProblem::Kind::Conversion
+                                               : BatchMoveProblem::Kind::Unstorable;
+            p.sourceRow = sourceRow;
+            p.fields = QStringList(dest_.columns[c].name);
+            p.value = sourceValues.value(c);
+            p.message = why;
+            row.problem = std::move(p);
+        }
+        for (int c : required_) {
+            if (row.problem) break;
+            const QVariant& v = row.values[c];
+            if (!v.isNull() && !(v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+                continue;
+            BatchMoveProblem p;
+            p.kind = BatchMoveProblem::Kind::Missing;
+            p.sourceRow = sourceRow;
+            p.fields = QStringList(dest_.columns[c].name);
+            row.problem = std::move(p);
+        }
+        if (row.problem) row.problem->values = sourceValues;
+        row.source = sourceValues;
+        return row;
+    }
+
+    void store(Pending row) {
+        if (savepoints_) {
+            batch_.push_back(std::move(row));
+            if (int(batch_.size()) >= rowsPerSavepoint) writeBatch();
+        } else if (row.problem) {
+            skip(*row.problem);
+        } else {
+            // the engine undoes only the failing statement: no savepoint needed
+            try {
+                const Stored s = write(row);
+                count(s);
+                tell(row, s);
+            } catch (const EngineError& e) {
+                if (!rowAtFault(e)) throw;
+                refused(row, e);
+            }
+        }
+    }
+
+    // Writes the rows still in hand.
+    void finish() { writeBatch(); }
+
+private:
+    void skip(BatchMoveProblem problem) {
+        ++out_.skipped;
+        if (out_.problems.size() < out_.problemLimit) out_.problems.push_back(std::move(problem));
+    }
+
+    QVariant keyOf(const Pending& row) const {
+        return dest_.keyPaired() ? row.values[dest_.keyColumn] : QVariant();
+    }
+
+    // What was stored: the keys appended, the existing rows updated (each counted once).
+    void tell(const Pending& row, const Stored& s) {
+        const QVariant keyValue = keyOf(row);
+        if (s.missing) {
+            BatchMoveProblem p;
+            p.kind = BatchMoveProblem::Kind::Missing;
+            p.sourceRow = row.sourceRow;
+            p.values = row.source;
+            for (const QString& f : requiredFields_)
+                if (dest_.position(f) >= dest_.paired) p.fields << dest_.columns[dest_.position(f)].name;
+            skip(std::move(p));
+            return;
+        }
+        if (s.what == Stored::Appended) {
+            ++out_.appended;
+            if (!keyValue.isNull()) appendedKeys_.insert(keyValue.toLongLong());
+        } else if (s.what == Stored::Updated) {
+            const qint64 k = keyValue.toLongLong();
+            if (!appendedKeys_.contains(k) && !updatedKeys_.contains(k)) {
+                updatedKeys_.insert(k);
+                ++out_.updated;
+            }
+            if (s.changed) {
+                ++out_.changeCount;
+                if (out_.changes.size() < out_.problemLimit && s.known)
+                    out_.changes.push_back({row.sourceRow, keyValue, s.before, row.values[dest_.watch]});
+            }
+        }
+    }
+
+    void refused(const Pending& row, const EngineError& e) {
+        BatchMoveProblem p;
+        p.sourceRow = row.sourceRow;
+        p.values = row.source;
+        if (e.kind() == ErrorKind::KeyViolation) {
+            p.kind = BatchMoveProblem::Kind::KeyViolation;
+            p.fields = dest_.clash(row.values, keyOf(row));
+        } else {
+            p.kind = BatchMoveProblem::Kind::Unstorable;
+            p.message = e.message();
+        }
+        skip(std::move(p));
+    }
+
+    Stored write(const Pending& row) { return dest_.write(row.values, changesSeen_ < out_.problemLimit); }
+    void count(const Stored& s) {
+        if (s.changed) ++changesSeen_;
+    }
+
+    // A batch: written under one savepoint; when a row of it fails, undone and written again
+    // row by row.
+    void writeBatch() {
+        if (batch_.empty()) return;
+        if (!writeWhole()) writeRowByRow();
+        batch_.clear();
+    }
+
+    bool writeWhole() {
+        const qint64 changesBefore = changesSeen_;
+        done_.clear();
+        dest_.plain("SAVEPOINT quorvale_batch");
+        try {
+            for (const Pending& row : batch_) {
+                if (row.problem) {
+                    done_.emplace_back();
+                    continue;
+                }
+                done_.push_back(write(row));
+                count(done_.back());
+            }
+        } catch (const EngineError& e) {
+            if (!rowAtFault(e)) throw;
+            dest_.plain("ROLLBACK TO SAVEPOINT quorvale_batch");
+            dest_.plain("RELEASE SAVEPOINT quorvale_batch");
+            changesSeen_ = changesBefore;
+            return false;
+        }
+        dest_.plain("RELEASE SAVEPOINT quorvale_batch");
+        for (size_t i = 0; i < batch_.size(); ++i)
+            if (batch_[i].problem)
+                skip(*batch_[i].problem);
+            else
+                tell(batch_[i], done_[i]);
+        return true;
+    }
+
+    void writeRowByRow() {
+        for (const Pending& row : batch_) {
+            if (row.problem) {
+                skip(*row.problem);
+                continue;
+            }
+            dest_.plain("SAVEPOINT quorvale_row");
+            try {
+                const Stored s = write(row);
+                dest_.plain("RELEASE SAVEPOINT quorvale_row");
+                count(s);
+                tell(row, s);
+            } catch (const EngineError& e) {
+                if (!rowAtFault(e)) throw;
+                dest_.plain("ROLLBACK TO SAVEPOINT quorvale_row");
+                dest_.plain("RELEASE SAVEPOINT quorvale_row");
+                refused(row, e);
+            }
+        }
+    }
+
+    Target& dest_;
+    Outcome& out_;
+    const QStringList& requiredFields_;
+    QVector<int> required_; // the required columns the source fills
+    const bool savepoints_;
+    qint64 changesSeen_ = 0; // the changes told so far, those of the batch in hand included
+    QSet<qint64> appendedKeys_, updatedKeys_;
+    std::vector<Pending> batch_;
+    std::vector<Stored> done_;
+};
+
 } // namespace
 
 void BatchMove::Execute(BatchMoveProgress* progress) {
@@ -397,186 +610,23 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
     dest.table = db.physicalTableName(destination_->TableName());
     dest.quotedTable = db.dialect().quote(dest.table);
     dest.columns = db.columnInfo(dest.table);
-    const QString key = db.primaryKey(dest.table);
-    auto position = [&](const QString& column) { return dest.position(column); };
-    dest.keyColumn = position(key);
+    dest.keyColumn = dest.position(db.primaryKey(dest.table));
     dest.readUniqueIndexes();
 
     // The source: opened here, read forward a row at a time, closed whatever happens.
     BatchSource rows(source_->DatabaseName(), source_->TableName());
     dest.paired = std::min<int>(rows.columnCount(), dest.columns.size());
-    QVector<int> required;
-    for (const QString& f : required_) {
-        const int c = position(f);
-        if (c >= dest.paired)
-            dest.requiredUnpaired = true;
-        else if (c >= 0)
-            required << c;
-    }
-    const int watch = position(watched_);
+    Outcome out{appended_, updated_, skipped_, changeCount_, problems_, changes_, problemLimit_};
+    Run run(dest, out, required_);
+    const int watch = dest.position(watched_);
     dest.watch = watch < dest.paired ? watch : -1;
     dest.makeStatements();
-    const bool savepoints = db.dialect().failureEndsTransaction();
-
-    // What was stored: the keys appended, the existing rows updated (each counted once).
-    QSet<qint64> appendedKeys, updatedKeys;
-    auto skip = [&](BatchMoveProblem problem) {
-        ++skipped_;
-        if (problems_.size() < problemLimit_) problems_.push_back(std::move(problem));
-    };
-    qint64 changesSeen = 0; // the changes told so far, those of the batch in hand included
-    auto tell = [&](const Pending& row, const Stored& s) {
-        const QVariant keyValue = dest.keyPaired() ? row.values[dest.keyColumn] : QVariant();
-        if (s.missing) {
-            BatchMoveProblem p;
-            p.kind = BatchMoveProblem::Kind::Missing;
-            p.sourceRow = row.sourceRow;
-            p.values = row.source;
-            for (const QString& f : required_)
-                if (position(f) >= dest.paired) p.fields << dest.columns[position(f)].name;
-            skip(std::move(p));
-            return;
-        }
-        if (s.what == Stored::Appended) {
-            ++appended_;
-            if (!keyValue.isNull()) appendedKeys.insert(keyValue.toLongLong());
-        } else if (s.what == Stored::Updated) {
-            const qint64 k = keyValue.toLongLong();
-            if (!appendedKeys.contains(k) && !updatedKeys.contains(k)) {
-                updatedKeys.insert(k);
-                ++updated_;
-            }
-            if (s.changed) {
-                ++changeCount_;
-                if (changes_.size() < problemLimit_ && s.known)
-                    changes_.push_back({row.sourceRow, keyValue, s.before, row.values[dest.watch]});
-            }
-        }
-    };
-    auto refused = [&](const Pending& row, const EngineError& e) {
-        BatchMoveProblem p;
-        p.sourceRow = row.sourceRow;
-        p.values = row.source;
-        if (e.kind() == ErrorKind::KeyViolation) {
-            p.kind = BatchMoveProblem::Kind::KeyViolation;
-            p.fields = dest.clash(row.values, dest.keyPaired() ? row.values[dest.keyColumn] : QVariant());
-        } else {
-            p.kind = BatchMoveProblem::Kind::Unstorable;
-            p.message = e.message();
-        }
-        skip(std::move(p));
-    };
-    auto write = [&](const Pending& row) { return dest.write(row.values, changesSeen < problemLimit_); };
-    auto count = [&](const Stored& s) {
-        if (s.changed) ++changesSeen;
-    };
-
-    // A batch: written under one savepoint; when a row of it fails, undone and written again
-    // row by row.
-    std::vector<Pending> batch;
-    std::vector<Stored> done;
-    auto writeBatch = [&] {
-        if (batch.empty()) return;
-        const qint64 changesBefore = changesSeen;
-        done.clear();
-        dest.plain("SAVEPOINT quorvale_batch");
-        bool clean = true;
-        try {
-            for (const Pending& row : batch) {
-                if (row.problem) {
-                    done.emplace_back();
-                    continue;
-                }
-                done.push_back(write(row));
-                count(done.back());
-            }
-        } catch (const EngineError& e) {
-            if (!rowAtFault(e)) throw;
-            clean = false;
-        }
-        if (clean) {
-            dest.plain("RELEASE SAVEPOINT quorvale_batch");
-            for (size_t i = 0; i < batch.size(); ++i)
-                if (batch[i].problem)
-                    skip(*batch[i].problem);
-                else
-                    tell(batch[i], done[i]);
-            batch.clear();
-            return;
-        }
-        dest.plain("ROLLBACK TO SAVEPOINT quorvale_batch");
-        dest.plain("RELEASE SAVEPOINT quorvale_batch");
-        changesSeen = changesBefore;
-        for (const Pending& row : batch) {
-            if (row.problem) {
-                skip(*row.problem);
-                continue;
-            }
-            dest.plain("SAVEPOINT quorvale_row");
-            try {
-                const Stored s = write(row);
-                dest.plain("RELEASE SAVEPOINT quorvale_row");
-                count(s);
-                tell(row, s);
-            } catch (const EngineError& e) {
-                if (!rowAtFault(e)) throw;
-                dest.plain("ROLLBACK TO SAVEPOINT quorvale_row");
-                dest.plain("RELEASE SAVEPOINT quorvale_row");
-                refused(row, e);
-            }
-        }
-        batch.clear();
-    };
 
     Transaction transaction(db);
     QVariantList sourceValues;
     while (rows.next(sourceValues, dest.paired)) {
         ++read_;
-        Pending row;
-        row.sourceRow = read_;
-        row.values.resize(dest.paired);
-        for (int c = 0; c < dest.paired && !row.problem; ++c) {
-            QString why;
-            const Converted r = convert(sourceValues.value(c), dest.columns[c], row.values[c], why);
-            if (r == Converted::Ok) continue;
-            BatchMoveProblem p;
-            p.kind = r == Converted::WrongType ? BatchMoveProblem::Kind::Conversion
-                                               : BatchMoveProblem::Kind::Unstorable;
-            p.sourceRow = read_;
-            p.fields = QStringList(dest.columns[c].name);
-            p.value = sourceValues.value(c);
-            p.message = why;
-            row.problem = std::move(p);
-        }
-        for (int c : required) {
-            if (row.problem) break;
-            const QVariant& v = row.values[c];
-            if (!v.isNull() && !(v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty()))
-                continue;
-            BatchMoveProblem p;
-            p.kind = BatchMoveProblem::Kind::Missing;
-            p.sourceRow = read_;
-            p.fields = QStringList(dest.columns[c].name);
-            row.problem = std::move(p);
-        }
-        if (row.problem) row.problem->values = sourceValues;
-        row.source = sourceValues;
-        if (savepoints) {
-            batch.push_back(std::move(row));
-            if (int(batch.size()) >= rowsPerSavepoint) writeBatch();
-        } else if (row.problem) {
-            skip(*row.problem);
-        } else {
-            // the engine undoes only the failing statement: no savepoint needed
-            try {
-                const Stored s = write(row);
-                count(s);
-                tell(row, s);
-            } catch (const EngineError& e) {
-                if (!rowAtFault(e)) throw;
-                refused(row, e);
-            }
-        }
+        run.store(run.convertRow(read_, sourceValues));
         if (progress && read_ % progressInterval_ == 0 && !progress->rowsDone(read_)) {
             cancelled_ = true;
             break;
@@ -588,7 +638,7 @@ void BatchMove::Execute(BatchMoveProgress* progress) {
         changes_.clear();
         return; // the transaction's destructor rolls everything back
     }
-    writeBatch();
+    run.finish();
     dest.keysStored();
     if (progress) progress->rowsDone(read_);
     transaction.Commit();

@@ -63,6 +63,120 @@ Qt::Alignment alignmentOf(const Parser& p, const QString& text) {
     p.fail(QStringLiteral("unknown alignment \"%1\" (left, center or right)").arg(text.trimmed()));
 }
 
+// The sections of a project file and the keys each may hold.
+const QHash<QString, QSet<QString>>& sectionKeys() {
+    static const QHash<QString, QSet<QString>> keys = {
+        {QStringLiteral("report"),
+         {QStringLiteral("title"), QStringLiteral("connection"), QStringLiteral("page"),
+          QStringLiteral("margin"), QStringLiteral("font"), QStringLiteral("empty"),
+          QStringLiteral("style")}},
+        {QStringLiteral("header"),
+         {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}},
+        {QStringLiteral("footer"),
+         {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}},
+        {QStringLiteral("group"),
+         {QStringLiteral("field"), QStringLiteral("header"), QStringLiteral("footer")}},
+        {QStringLiteral("total"), {QStringLiteral("text")}},
+        {QStringLiteral("columns"), {}},
+    };
+    return keys;
+}
+
+// A line of [columns]: field | heading | width | alignment.
+ReportColumn readColumn(Parser& p, const QString& text) {
+    const QStringList parts = text.split(u'|');
+    if (parts.size() < 1 || parts.size() > 4)
+        p.fail(QStringLiteral("a column reads: field | heading | width | alignment"));
+    ReportColumn c;
+    c.line = p.line;
+    c.field = parts.value(0).trimmed();
+    if (c.field.isEmpty()) p.fail(QStringLiteral("a column without a field"));
+    c.heading = parts.size() > 1 ? parts[1].trimmed() : c.field;
+    if (parts.size() > 2 && !parts[2].trimmed().isEmpty()) c.width = p.number(parts[2].trimmed(), "width");
+    if (parts.size() > 3) c.align = alignmentOf(p, parts[3]);
+    return c;
+}
+
+// page = <size> portrait|landscape
+void readPage(Parser& p, const QString& value, ReportLayout& r) {
+    const QStringList w = value.toLower().split(u' ', Qt::SkipEmptyParts);
+    if (w.size() != 2) p.fail(QStringLiteral("page reads: <size> portrait|landscape"));
+    static const QHash<QString, QPageSize::PageSizeId> sizes = {
+        {QStringLiteral("letter"), QPageSize::Letter},
+        {QStringLiteral("legal"), QPageSize::Legal},
+        {QStringLiteral("a4"), QPageSize::A4},
+        {QStringLiteral("a5"), QPageSize::A5},
+    };
+    if (!sizes.contains(w[0]))
+        p.fail(QStringLiteral("unknown page size \"%1\" (Letter, Legal, A4, A5)").arg(w[0]));
+    r.pageSize = sizes.value(w[0]);
+    if (w[1] == QLatin1String("portrait"))
+        r.orientation = QPageLayout::Portrait;
+    else if (w[1] == QLatin1String("landscape"))
+        r.orientation = QPageLayout::Landscape;
+    else
+        p.fail(QStringLiteral("unknown orientation \"%1\" (portrait or landscape)").arg(w[1]));
+}
+
+// key = value of [report]
+void readReportSetting(Parser& p, const QString& key, const QString& value, ReportLayout& r) {
+    if (key == QLatin1String("title"))
+        r.title = value;
+    else if (key == QLatin1String("connection"))
+        r.connection = value;
+    else if (key == QLatin1String("margin"))
+        r.marginMm = p.number(value, key);
+    else if (key == QLatin1String("font"))
+        r.fontSize = p.number(value, key);
+    else if (key == QLatin1String("empty"))
+        r.emptyText = value;
+    else if (key == QLatin1String("style")) {
+        const QString v = value.toLower();
+        if (v == QLatin1String("table"))
+            r.style = ReportLayout::Style::Table;
+        else if (v == QLatin1String("block"))
+            r.style = ReportLayout::Style::Block;
+        else
+            p.fail(QStringLiteral("unknown style \"%1\" (table or block)").arg(value));
+    } else if (key == QLatin1String("page")) {
+        readPage(p, value, r);
+    }
+}
+
+// key = value of any section but [columns]
+void readSetting(Parser& p, const QString& section, const QString& key, const QString& value,
+                 ReportLayout& r) {
+    if (section == QLatin1String("report")) {
+        readReportSetting(p, key, value, r);
+    } else if (section == QLatin1String("header") || section == QLatin1String("footer")) {
+        const bool h = section == QLatin1String("header");
+        QString& target = key == QLatin1String("left")     ? (h ? r.headerLeft : r.footerLeft)
+                          : key == QLatin1String("center") ? (h ? r.headerCenter : r.footerCenter)
+                                                           : (h ? r.headerRight : r.footerRight);
+        target = value;
+    } else if (section == QLatin1String("group")) {
+        if (key == QLatin1String("field"))
+            r.groupField = value;
+        else if (key == QLatin1String("header"))
+            r.groupHeader = value;
+        else
+            r.groupFooter = value;
+    } else if (section == QLatin1String("total")) {
+        r.total = value;
+    }
+}
+
+// What the whole file must hold, once every line is read.
+void checkWhole(Parser& p, const ReportLayout& r, bool grouped) {
+    if (r.connection.isEmpty()) p.fail(QStringLiteral("[report] names no connection"));
+    if (r.columns.isEmpty()) p.fail(QStringLiteral("[columns] lists no column"));
+    if (r.style == ReportLayout::Style::Block)
+        for (const ReportColumn& c : r.columns)
+            if (c.width > 100) p.fail(QStringLiteral("a block cell is at most 100 wide (%1)").arg(c.field));
+    if (grouped && r.groupField.isEmpty()) p.fail(QStringLiteral("[group] names no field"));
+    if (r.style == ReportLayout::Style::Table) checkColumnsFit(p, r);
+}
+
 } // namespace
 
 ReportLayout ReportLayout::load(const QString& fileName) {
@@ -78,20 +192,7 @@ ReportLayout ReportLayout::load(const QString& fileName) {
     QString section;
     QSet<QString> seenSections;
     bool sawFormat = false;
-    const QHash<QString, QSet<QString>> keys = {
-        {QStringLiteral("report"),
-         {QStringLiteral("title"), QStringLiteral("connection"), QStringLiteral("page"),
-          QStringLiteral("margin"), QStringLiteral("font"), QStringLiteral("empty"),
-          QStringLiteral("style")}},
-        {QStringLiteral("header"),
-         {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}},
-        {QStringLiteral("footer"),
-         {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}},
-        {QStringLiteral("group"),
-         {QStringLiteral("field"), QStringLiteral("header"), QStringLiteral("footer")}},
-        {QStringLiteral("total"), {QStringLiteral("text")}},
-        {QStringLiteral("columns"), {}},
-    };
+    const auto& keys = sectionKeys();
     while (!in.atEnd()) {
         const QString raw = in.readLine();
         ++p.line;
@@ -115,90 +216,18 @@ ReportLayout ReportLayout::load(const QString& fileName) {
         }
         if (section.isEmpty()) p.fail(QStringLiteral("a line before the first section"));
         if (section == QLatin1String("columns")) {
-            const QStringList parts = text.split(u'|');
-            if (parts.size() < 1 || parts.size() > 4)
-                p.fail(QStringLiteral("a column reads: field | heading | width | alignment"));
-            ReportColumn c;
-            c.line = p.line;
-            c.field = parts.value(0).trimmed();
-            if (c.field.isEmpty()) p.fail(QStringLiteral("a column without a field"));
-            c.heading = parts.size() > 1 ? parts[1].trimmed() : c.field;
-            if (parts.size() > 2 && !parts[2].trimmed().isEmpty())
-                c.width = p.number(parts[2].trimmed(), "width");
-            if (parts.size() > 3) c.align = alignmentOf(p, parts[3]);
-            r.columns << c;
+            r.columns << readColumn(p, text);
             continue;
         }
         const int eq = text.indexOf(u'=');
         if (eq <= 0) p.fail(QStringLiteral("expected key = value"));
         const QString key = text.left(eq).trimmed().toLower();
-        const QString value = text.mid(eq + 1).trimmed();
         if (!keys.value(section).contains(key))
             p.fail(QStringLiteral("unknown key \"%1\" in [%2]").arg(key, section));
-        if (section == QLatin1String("report")) {
-            if (key == QLatin1String("title"))
-                r.title = value;
-            else if (key == QLatin1String("connection"))
-                r.connection = value;
-            else if (key == QLatin1String("margin"))
-                r.marginMm = p.number(value, key);
-            else if (key == QLatin1String("font"))
-                r.fontSize = p.number(value, key);
-            else if (key == QLatin1String("empty"))
-                r.emptyText = value;
-            else if (key == QLatin1String("style")) {
-                const QString v = value.toLower();
-                if (v == QLatin1String("table"))
-                    r.style = Style::Table;
-                else if (v == QLatin1String("block"))
-                    r.style = Style::Block;
-                else
-                    p.fail(QStringLiteral("unknown style \"%1\" (table or block)").arg(value));
-            } else if (key == QLatin1String("page")) {
-                const QStringList w = value.toLower().split(u' ', Qt::SkipEmptyParts);
-                if (w.size() != 2) p.fail(QStringLiteral("page reads: <size> portrait|landscape"));
-                static const QHash<QString, QPageSize::PageSizeId> sizes = {
-                    {QStringLiteral("letter"), QPageSize::Letter},
-                    {QStringLiteral("legal"), QPageSize::Legal},
-                    {QStringLiteral("a4"), QPageSize::A4},
-                    {QStringLiteral("a5"), QPageSize::A5},
-                };
-                if (!sizes.contains(w[0]))
-                    p.fail(QStringLiteral("unknown page size \"%1\" (Letter, Legal, A4, A5)").arg(w[0]));
-                r.pageSize = sizes.value(w[0]);
-                if (w[1] == QLatin1String("portrait"))
-                    r.orientation = QPageLayout::Portrait;
-                else if (w[1] == QLatin1String("landscape"))
-                    r.orientation = QPageLayout::Landscape;
-                else
-                    p.fail(QStringLiteral("unknown orientation \"%1\" (portrait or landscape)").arg(w[1]));
-            }
-        } else if (section == QLatin1String("header") || section == QLatin1String("footer")) {
-            const bool h = section == QLatin1String("header");
-            QString& target = key == QLatin1String("left")     ? (h ? r.headerLeft : r.footerLeft)
-                              : key == QLatin1String("center") ? (h ? r.headerCenter : r.footerCenter)
-                                                               : (h ? r.headerRight : r.footerRight);
-            target = value;
-        } else if (section == QLatin1String("group")) {
-            if (key == QLatin1String("field"))
-                r.groupField = value;
-            else if (key == QLatin1String("header"))
-                r.groupHeader = value;
-            else
-                r.groupFooter = value;
-        } else if (section == QLatin1String("total")) {
-            r.total = value;
-        }
+        readSetting(p, section, key, text.mid(eq + 1).trimmed(), r);
     }
     if (!sawFormat) p.fail(QStringLiteral("the file is empty"));
-    if (r.connection.isEmpty()) p.fail(QStringLiteral("[report] names no connection"));
-    if (r.columns.isEmpty()) p.fail(QStringLiteral("[columns] lists no column"));
-    if (r.style == Style::Block)
-        for (const ReportColumn& c : r.columns)
-            if (c.width > 100) p.fail(QStringLiteral("a block cell is at most 100 wide (%1)").arg(c.field));
-    if (seenSections.contains(QStringLiteral("group")) && r.groupField.isEmpty())
-        p.fail(QStringLiteral("[group] names no field"));
-    if (r.style == Style::Table) checkColumnsFit(p, r);
+    checkWhole(p, r, seenSections.contains(QStringLiteral("group")));
     return r;
 }
 

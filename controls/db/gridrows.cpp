@@ -276,94 +276,99 @@ void GridRows::follow() {
     emit windowChanged();
 }
 
+QVector<GridRows::Line> GridRows::toLines(const QVector<data::Row>& rows, bool reverse) {
+    QVector<Line> out;
+    out.reserve(rows.size());
+    for (const data::Row& r : rows)
+        out.append({r.key, r.values(), false});
+    if (reverse) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void GridRows::around(data::DataSet& ds, const data::RowKey& key, int before, int total, QVector<Line>& above,
+                      QVector<Line>& below) {
+    above = before > 0 ? toLines(ds.FetchRows(key, false, before, false), true) : QVector<Line>();
+    below = toLines(ds.FetchRows(key, true, total - int(above.size()), true), false);
+    const int missing = total - int(above.size() + below.size());
+    if (missing > 0 && int(above.size()) == before && !(above.isEmpty() && below.isEmpty())) {
+        const data::RowKey top = above.isEmpty() ? key : above.front().key;
+        above = toLines(ds.FetchRows(top, false, missing, false), true) + above;
+    }
+}
+
+GridRows::Window GridRows::insertWindow(data::DataSet& ds, int pos, int cap) {
+    QVector<Line> above, below;
+    if (appending_) {
+        above = toLines(ds.FetchRows({}, false, cap - 1, false), true);
+    } else if (!insertAnchor_.isEmpty()) {
+        around(ds, insertAnchor_, pos, cap - 1, above, below);
+        if (!below.isEmpty() && below.front().key != insertAnchor_)
+            below.clear(); // the anchor is gone: the new row stands last
+    } else {
+        below = toLines(ds.FetchRows({}, true, cap - 1, false), false);
+    }
+    Window w;
+    w.lines = above;
+    w.insertAt = int(w.lines.size());
+    w.lines.append({{}, {}, true});
+    w.lines += below;
+    w.current = w.insertAt;
+    return w;
+}
+
+GridRows::Window GridRows::browseWindow(data::DataSet& ds, int pos, int cap) {
+    Window w;
+    if (ds.IsEmpty()) {
+        w.lines.append({{}, {}, true}); // an empty dataset still offers a row to type into
+        w.current = 0;
+        return w;
+    }
+    const data::RowKey key = ds.CurrentKey();
+    QVector<Line> above, below;
+    around(ds, key, pos, cap, above, below);
+    if (below.isEmpty() || below.front().key != key) below.prepend({key, {}, false}); // shown from the fields
+    w.lines = above + below;
+    w.current = int(above.size());
+    while (w.lines.size() > cap && w.current > 0) {
+        w.lines.removeFirst();
+        --w.current;
+    }
+    w.lines.resize(std::min<int>(int(w.lines.size()), std::max(cap, w.current + 1)));
+    lastKey_ = key;
+    return w;
+}
+
+GridRows::Window GridRows::readWindow(data::DataSet& ds) {
+    const int cap = std::max(1, capacity_);
+    // The current row keeps its place in the window where the table allows.
+    const int pos = std::clamp(current_ < 0 ? 0 : current_, 0, cap - 1);
+    Window w;
+    runGuarded([&] {
+        w = ds.State() == data::DataSetState::Insert ? insertWindow(ds, pos, cap)
+                                                     : browseWindow(ds, pos, cap);
+    });
+    return w; // empty when the rows could not be read
+}
+
 void GridRows::reload() {
     data::DataSet* ds = dataSet();
-    QVector<Line> lines;
-    int current = -1;
-    int insertAt = -1;
-    if (ds && ds->Active()) {
-        const int cap = std::max(1, capacity_);
-        // The current row keeps its place in the window where the table allows.
-        const int pos = std::clamp(current_ < 0 ? 0 : current_, 0, cap - 1);
-        auto toLines = [](const QVector<data::Row>& rows, bool reverse) {
-            QVector<Line> out;
-            out.reserve(rows.size());
-            for (const data::Row& r : rows)
-                out.append({r.key, r.values(), false});
-            if (reverse) std::reverse(out.begin(), out.end());
-            return out;
-        };
-        // `total` rows around `key`: `pos` of them before it when the table has them, the
-        // rest from the key on, and more from above when the table ends too soon.
-        auto around = [&](const data::RowKey& key, int before, int total, QVector<Line>& above,
-                          QVector<Line>& below) {
-            above = before > 0 ? toLines(ds->FetchRows(key, false, before, false), true) : QVector<Line>();
-            below = toLines(ds->FetchRows(key, true, total - int(above.size()), true), false);
-            const int missing = total - int(above.size() + below.size());
-            if (missing > 0 && int(above.size()) == before && !(above.isEmpty() && below.isEmpty())) {
-                const data::RowKey top = above.isEmpty() ? key : above.front().key;
-                above = toLines(ds->FetchRows(top, false, missing, false), true) + above;
-            }
-        };
-        bool ok = false;
-        runGuarded([&] {
-            const auto state = ds->State();
-            if (state == data::DataSetState::Insert) {
-                QVector<Line> above, below;
-                if (appending_) {
-                    above = toLines(ds->FetchRows({}, false, cap - 1, false), true);
-                } else if (!insertAnchor_.isEmpty()) {
-                    around(insertAnchor_, pos, cap - 1, above, below);
-                    if (!below.isEmpty() && below.front().key != insertAnchor_)
-                        below.clear(); // the anchor is gone: the new row stands last
-                } else {
-                    below = toLines(ds->FetchRows({}, true, cap - 1, false), false);
-                }
-                lines = above;
-                insertAt = int(lines.size());
-                lines.append({{}, {}, true});
-                lines += below;
-                current = insertAt;
-            } else if (!ds->IsEmpty()) {
-                const data::RowKey key = ds->CurrentKey();
-                QVector<Line> above, below;
-                around(key, pos, cap, above, below);
-                if (below.isEmpty() || below.front().key != key)
-                    below.prepend({key, {}, false}); // shown from the fields
-                lines = above + below;
-                current = int(above.size());
-                while (lines.size() > cap && current > 0) {
-                    lines.removeFirst();
-                    --current;
-                }
-                lines.resize(std::min<int>(int(lines.size()), std::max(cap, current + 1)));
-                lastKey_ = key;
-            } else {
-                lines.append({{}, {}, true}); // an empty dataset still offers a row to type into
-                current = 0;
-            }
-            ok = true;
-        });
-        if (!ok) {
-            lines.clear();
-            current = -1;
-            insertAt = -1;
-        }
-    }
+    show(ds && ds->Active() ? readWindow(*ds) : Window{});
+}
 
-    bool same = lines.size() == lines_.size() && current == current_;
-    for (int i = 0; same && i < lines.size(); ++i)
-        same = lines[i].blank == lines_[i].blank && lines[i].key == lines_[i].key;
+void GridRows::show(const Window& w) {
+    bool same = w.lines.size() == lines_.size() && w.current == current_;
+    for (int i = 0; same && i < w.lines.size(); ++i)
+        same = w.lines[i].blank == lines_[i].blank && w.lines[i].key == lines_[i].key;
     if (same) {
         // The same rows in the same places: refresh in place, so an open editor stays.
-        lines_ = lines;
-        insertAt_ = insertAt;
-        rowsChanged(0, int(lines.size()) - 1);
+        lines_ = w.lines;
+        insertAt_ = w.insertAt;
+        rowsChanged(0, int(w.lines.size()) - 1);
     } else {
         beginResetModel();
-        lines_ = lines;
-        current_ = current;
-        insertAt_ = insertAt;
+        lines_ = w.lines;
+        current_ = w.current;
+        insertAt_ = w.insertAt;
         endResetModel();
     }
     emit windowChanged();

@@ -104,7 +104,22 @@ private:
     void request(Sync s);
     void flush();
     void resolveColumns();
+    // The rows a reload shows: the lines, the current one and the new row's place.
+    struct Window {
+        QVector<Line> lines;
+        int current = -1;
+        int insertAt = -1;
+    };
     void reload();
+    static QVector<Line> toLines(const QVector<data::Row>& rows, bool reverse); // reversed: read backwards
+    Window readWindow(data::DataSet& ds);
+    Window insertWindow(data::DataSet& ds, int pos, int cap);
+    Window browseWindow(data::DataSet& ds, int pos, int cap);
+    // `total` rows around `key`: `before` of them before it when the table has them, the
+    // rest from the key on, and more from above when the table ends too soon.
+    void around(data::DataSet& ds, const data::RowKey& key, int before, int total, QVector<Line>& above,
+                QVector<Line>& below);
+    void show(const Window& w);
     void follow();
     void rowsChanged(int first, int last);
     int rowOfKey(const data::RowKey& key) const;

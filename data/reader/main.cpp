@@ -68,6 +68,173 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, QByteArray&
     }
 }
 
+// Connects to a data source name, or a whole connection string when it holds "=".
+void connectTo(SQLHDBC dbc, const QString& connection, const QString& user, const QString& password) {
+    QString text = connection.contains(u'=') ? connection : QStringLiteral("DSN=") + connection;
+    if (!user.isEmpty()) text += QStringLiteral(";UID=") + user;
+    if (!password.isEmpty()) text += QStringLiteral(";PWD=") + password;
+    QByteArray connect = utf8(text);
+    SQLCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
+                                        completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT)))
+        fail(ss::CannotConnect, diagnostics(SQL_HANDLE_DBC, dbc));
+}
+
+struct CatalogueName {
+    QString name, schema;
+};
+
+// The table as the catalogue names it: what the user typed is never part of a statement.
+// The exact name, else the one name that differs from it only in case.
+CatalogueName findTable(SQLHDBC dbc, const QString& table) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    if (!SQL_SUCCEEDED(SQLTables(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)))
+        fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
+    CatalogueName found, insensitive;
+    int caseInsensitiveMatches = 0;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        QByteArray schema, name;
+        bool null = false;
+        readText(stmt, 2, SQL_C_CHAR, schema, null);
+        if (!readText(stmt, 3, SQL_C_CHAR, name, null) || null) continue;
+        const QString n = QString::fromUtf8(name);
+        if (n == table && found.name.isEmpty()) {
+            found = {n, QString::fromUtf8(schema)};
+        } else if (n.compare(table, Qt::CaseInsensitive) == 0) {
+            ++caseInsensitiveMatches;
+            insensitive = {n, QString::fromUtf8(schema)};
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (found.name.isEmpty() && caseInsensitiveMatches == 1) found = insensitive;
+    if (found.name.isEmpty()) fail(ss::NoSuchTable, QString());
+    return found;
+}
+
+// The statement reading the table, its names in the driver's own identifier quote.
+QString selectAll(SQLHDBC dbc, const CatalogueName& table) {
+    // in a buffer far larger than one character and cleared first: some drivers write the
+    // quote without an ending NUL
+    char quoteBuffer[64] = {};
+    SQLSMALLINT quoteLength = 0;
+    QString quote = QStringLiteral("\"");
+    if (SQL_SUCCEEDED(
+            SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quoteBuffer, sizeof quoteBuffer - 1, &quoteLength)))
+        quote = QString::fromUtf8(quoteBuffer, qBound<int>(0, quoteLength, 1)).trimmed();
+    if (quote.isEmpty()) quote = QStringLiteral("\"");
+    auto quoted = [&](QString identifier) {
+        return quote + identifier.replace(quote, quote + quote) + quote;
+    };
+    QString sql = QStringLiteral("SELECT * FROM ");
+    if (!table.schema.isEmpty()) sql += quoted(table.schema) + u'.';
+    return sql + quoted(table.name);
+}
+
+// One value of the row in hand, in the type every driver converts its column's type to.
+QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT c, SQLSMALLINT type) {
+    SQLLEN indicator = 0;
+    SQLRETURN got = SQL_SUCCESS;
+    QVariant value;
+    switch (type) {
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: {
+        // the long integer every driver converts to, older ones included
+        SQLINTEGER n = 0;
+        got = SQLGetData(stmt, c, SQL_C_SLONG, &n, sizeof n, &indicator);
+        if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = qlonglong(n);
+        break;
+    }
+    case SQL_BIGINT: {
+        SQLBIGINT n = 0;
+        got = SQLGetData(stmt, c, SQL_C_SBIGINT, &n, sizeof n, &indicator);
+        if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = qlonglong(n);
+        break;
+    }
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+        double d = 0;
+        got = SQLGetData(stmt, c, SQL_C_DOUBLE, &d, sizeof d, &indicator);
+        if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = d;
+        break;
+    }
+    case SQL_TYPE_DATE: {
+        SQL_DATE_STRUCT d{};
+        got = SQLGetData(stmt, c, SQL_C_TYPE_DATE, &d, sizeof d, &indicator);
+        if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = QDate(d.year, d.month, d.day);
+        break;
+    }
+    case SQL_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t{};
+        got = SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator);
+        if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA)
+            value = QDateTime(QDate(t.year, t.month, t.day),
+                              QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+        break;
+    }
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: {
+        QByteArray bytes;
+        bool null = false;
+        got = readText(stmt, c, SQL_C_BINARY, bytes, null) ? SQL_SUCCESS : SQL_ERROR;
+        if (!null) value = bytes;
+        break;
+    }
+    default: {
+        QByteArray bytes;
+        bool null = false;
+        got = readText(stmt, c, SQL_C_CHAR, bytes, null) ? SQL_SUCCESS : SQL_ERROR;
+        if (!null) {
+            // text that is not UTF-8 stays bytes, for the move to refuse with its reason
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString s = decoder(bytes);
+            value = decoder.hasError() ? QVariant(bytes) : QVariant(s);
+        }
+        break;
+    }
+    }
+    if (!SQL_SUCCEEDED(got)) fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
+    return value;
+}
+
+// Runs the statement and streams its rows, the table's name and column count first.
+void streamRows(SQLHDBC dbc, const QString& sql, const QString& tableName) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    QByteArray statement = utf8(sql);
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS)))
+        fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    QVector<SQLSMALLINT> types(columns);
+    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength = 0, decimals = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &types[c - 1], &size, &decimals, &nullable);
+    }
+    stream << quint8(ss::Table) << tableName << qint32(columns);
+
+    QVariantList row;
+    for (;;) {
+        const SQLRETURN r = SQLFetch(stmt);
+        if (r == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(r)) fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
+        row.clear();
+        for (SQLUSMALLINT c = 1; c <= columns; ++c)
+            row << readValue(stmt, c, types[c - 1]);
+        stream << quint8(ss::Row) << row;
+    }
+    stream << quint8(ss::End);
+    out.flush();
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 } // namespace
 
 int main() {
@@ -89,161 +256,12 @@ int main() {
 
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-
-    // A data source name, or a whole connection string when it holds "="
-    QString text = connection.contains(u'=') ? connection : QStringLiteral("DSN=") + connection;
-    if (!user.isEmpty()) text += QStringLiteral(";UID=") + user;
-    if (!password.isEmpty()) text += QStringLiteral(";PWD=") + password;
-    QByteArray connect = utf8(text);
-    SQLCHAR completed[1024];
-    SQLSMALLINT completedLength = 0;
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
-                                        completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT)))
-        fail(ss::CannotConnect, diagnostics(SQL_HANDLE_DBC, dbc));
-
-    // The table as the catalogue names it: what the user typed is never part of a statement.
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    if (!SQL_SUCCEEDED(SQLTables(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)))
-        fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
-    QString found, foundSchema;
-    int caseInsensitiveMatches = 0;
-    QString insensitive, insensitiveSchema;
-    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-        QByteArray schema, name;
-        bool null = false;
-        readText(stmt, 2, SQL_C_CHAR, schema, null);
-        if (!readText(stmt, 3, SQL_C_CHAR, name, null) || null) continue;
-        const QString n = QString::fromUtf8(name);
-        if (n == table && found.isEmpty()) {
-            found = n;
-            foundSchema = QString::fromUtf8(schema);
-        } else if (n.compare(table, Qt::CaseInsensitive) == 0) {
-            ++caseInsensitiveMatches;
-            insensitive = n;
-            insensitiveSchema = QString::fromUtf8(schema);
-        }
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (found.isEmpty() && caseInsensitiveMatches == 1) {
-        found = insensitive;
-        foundSchema = insensitiveSchema;
-    }
-    if (found.isEmpty()) fail(ss::NoSuchTable, QString());
-
-    // The driver's own identifier quote, in a buffer far larger than one character and
-    // cleared first: some drivers write it without an ending NUL.
-    char quoteBuffer[64] = {};
-    SQLSMALLINT quoteLength = 0;
-    QString quote = QStringLiteral("\"");
-    if (SQL_SUCCEEDED(
-            SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quoteBuffer, sizeof quoteBuffer - 1, &quoteLength)))
-        quote = QString::fromUtf8(quoteBuffer, qBound<int>(0, quoteLength, 1)).trimmed();
-    if (quote.isEmpty()) quote = QStringLiteral("\"");
-    auto quoted = [&](QString identifier) {
-        return quote + identifier.replace(quote, quote + quote) + quote;
-    };
-    QString sql = QStringLiteral("SELECT * FROM ");
-    if (!foundSchema.isEmpty()) sql += quoted(foundSchema) + u'.';
-    sql += quoted(found);
-
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    QByteArray statement = utf8(sql);
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS)))
-        fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt, &columns);
-    QVector<SQLSMALLINT> types(columns);
-    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-        SQLCHAR name[256];
-        SQLSMALLINT nameLength = 0, decimals = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &types[c - 1], &size, &decimals, &nullable);
-    }
-    stream << quint8(ss::Table) << found << qint32(columns);
-
-    QVariantList row;
-    for (;;) {
-        const SQLRETURN r = SQLFetch(stmt);
-        if (r == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(r)) fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
-        row.clear();
-        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-            SQLLEN indicator = 0;
-            SQLRETURN got = SQL_SUCCESS;
-            QVariant value;
-            switch (types[c - 1]) {
-            case SQL_BIT:
-            case SQL_TINYINT:
-            case SQL_SMALLINT:
-            case SQL_INTEGER: {
-                // the long integer every driver converts to, older ones included
-                SQLINTEGER n = 0;
-                got = SQLGetData(stmt, c, SQL_C_SLONG, &n, sizeof n, &indicator);
-                if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = qlonglong(n);
-                break;
-            }
-            case SQL_BIGINT: {
-                SQLBIGINT n = 0;
-                got = SQLGetData(stmt, c, SQL_C_SBIGINT, &n, sizeof n, &indicator);
-                if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = qlonglong(n);
-                break;
-            }
-            case SQL_REAL:
-            case SQL_FLOAT:
-            case SQL_DOUBLE: {
-                double d = 0;
-                got = SQLGetData(stmt, c, SQL_C_DOUBLE, &d, sizeof d, &indicator);
-                if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = d;
-                break;
-            }
-            case SQL_TYPE_DATE: {
-                SQL_DATE_STRUCT d{};
-                got = SQLGetData(stmt, c, SQL_C_TYPE_DATE, &d, sizeof d, &indicator);
-                if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA) value = QDate(d.year, d.month, d.day);
-                break;
-            }
-            case SQL_TYPE_TIMESTAMP: {
-                SQL_TIMESTAMP_STRUCT t{};
-                got = SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator);
-                if (SQL_SUCCEEDED(got) && indicator != SQL_NULL_DATA)
-                    value = QDateTime(QDate(t.year, t.month, t.day),
-                                      QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
-                break;
-            }
-            case SQL_BINARY:
-            case SQL_VARBINARY:
-            case SQL_LONGVARBINARY: {
-                QByteArray bytes;
-                bool null = false;
-                got = readText(stmt, c, SQL_C_BINARY, bytes, null) ? SQL_SUCCESS : SQL_ERROR;
-                if (!null) value = bytes;
-                break;
-            }
-            default: {
-                QByteArray bytes;
-                bool null = false;
-                got = readText(stmt, c, SQL_C_CHAR, bytes, null) ? SQL_SUCCESS : SQL_ERROR;
-                if (!null) {
-                    // text that is not UTF-8 stays bytes, for the move to refuse with its reason
-                    QStringDecoder decoder(QStringDecoder::Utf8);
-                    const QString s = decoder(bytes);
-                    value = decoder.hasError() ? QVariant(bytes) : QVariant(s);
-                }
-                break;
-            }
-            }
-            if (!SQL_SUCCEEDED(got)) fail(ss::CannotRead, diagnostics(SQL_HANDLE_STMT, stmt));
-            row << value;
-        }
-        stream << quint8(ss::Row) << row;
-    }
-    stream << quint8(ss::End);
-    out.flush();
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    connectTo(dbc, connection, user, password);
+    const CatalogueName found = findTable(dbc, table);
+    streamRows(dbc, selectAll(dbc, found), found.name);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
