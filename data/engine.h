@@ -74,10 +74,6 @@ public:
     // rather than as plain statements.
     virtual bool cachedTransactionStatements() const { return false; }
 
-    // --- Catalogue names
-    // A table's name as the catalogue of Qt's driver gives it, quoted for a statement.
-    virtual QString quoteTableName(const QString& catalogueName) const { return quote(catalogueName); }
-
     // --- Errors
     // The engine's error as the desk reads it ("Key violation." with the fields a unique
     // index refused, the busy note, a full disk, a lost connection, else its text), with its kind.
@@ -90,6 +86,8 @@ public:
                                                   QString& primaryKey) const;
     // Whether table names are the same whatever their case, so none need looking up.
     virtual bool namesIgnoreCase() const { return false; }
+    // A table's name as the catalogue of Qt's driver gives it, quoted for a statement.
+    virtual QString quoteTableName(const QString& catalogueName) const { return quote(catalogueName); }
     // The column that keys a row of a table without an integer primary key; empty for none.
     virtual QString rowIdColumn() const { return {}; }
     // The columns of an index of the table in order; empty when there is no such index.

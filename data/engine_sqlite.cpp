@@ -119,6 +119,7 @@ public:
         c.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000");
         return c;
     }
+    // read only: the move never changes its source, nor creates a missing file
     QSqlDatabase addSourceConnection(const AliasConfig& alias, const QString& connectionName) const override {
         QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", connectionName);
         c.setDatabaseName(alias.path);
