@@ -11,6 +11,8 @@ TMsgForm::TMsgForm(QWidget* parent) : controls::Form(QStringLiteral("MsgForm"), 
     load([this] {
         report_ = &RvProject1();
         RvDataSetConnection1(); // the report reads through it: a layout without it ends start-up
+        mess_ = &table(QStringLiteral("Table1"));
+        namePicker_ = child<controls::DBLookupComboBox>(QStringLiteral("DBLookupComboBox1"));
     });
 }
 
@@ -31,12 +33,11 @@ QString TMsgForm::recipientFilter(const QString& name) {
 }
 
 void TMsgForm::Button22Click() {
-    data::Table& mess = table(QStringLiteral("Table1"));
+    data::Table& mess = *mess_;
     // On an open table each step first stores a changed comment and goes to the first
     // passing message; on the closed one they only take effect with the opening.
     mess.SetFiltered(true);
-    mess.SetFilter(
-        recipientFilter(child<controls::DBLookupComboBox>(QStringLiteral("DBLookupComboBox1"))->text()));
+    mess.SetFilter(recipientFilter(namePicker_->text()));
     mess.SetActive(true);
 }
 

@@ -4,6 +4,12 @@
 // through the message report.
 #include "controls/form.h"
 
+namespace controls {
+class DBLookupComboBox;
+}
+namespace data {
+class Table;
+}
 namespace reports {
 class DataConnection;
 class Project;
@@ -27,7 +33,9 @@ public:
     static QString recipientFilter(const QString& name);
 
 private:
-    reports::Project* report_ = nullptr; // RvProject1
+    reports::Project* report_ = nullptr;               // RvProject1
+    data::Table* mess_ = nullptr;                      // Table1
+    controls::DBLookupComboBox* namePicker_ = nullptr; // DBLookupComboBox1
 };
 
 inline constexpr controls::FormInstance<TMsgForm> MsgForm{"MsgForm"};

@@ -111,9 +111,14 @@ QString nameText(const QVariant& v) {
 
 TImportForm::TImportForm(QWidget* parent) : controls::Form(QStringLiteral("ImportForm"), parent) {
     FORM_HANDLER(Button1Click);
-    load();
-    BatchMove1.SetSource(&table(QStringLiteral("SourceTable")));
-    BatchMove1.SetDestination(&table(QStringLiteral("Table1")));
+    load([this] {
+        source_ = &table(QStringLiteral("SourceTable"));
+        staff_ = &table(QStringLiteral("Table1"));
+        databaseBox_ = child<QLineEdit>(QStringLiteral("Edit1"));
+        tableBox_ = child<QLineEdit>(QStringLiteral("Edit2"));
+    });
+    BatchMove1.SetSource(source_);
+    BatchMove1.SetDestination(staff_);
     BatchMove1.SetMode(data::BatchMode::AppendUpdate);
     // an employee without a name cannot be found by any window
     BatchMove1.SetRequiredFields({QStringLiteral("Name")});
@@ -162,15 +167,15 @@ QString TImportForm::summary(const data::BatchMove& move) {
 void TImportForm::Button1Click() {
     using namespace controls;
     // nothing to ask about before there is a source to name
-    data::BatchSource::checkDatabaseName(child<QLineEdit>(QStringLiteral("Edit1"))->text());
+    data::BatchSource::checkDatabaseName(databaseBox_->text());
     if (MessageDlg(QStringLiteral("Import Employee Records from the Source Database?"),
                    MsgDlgType::Confirmation, MsgButtons::YesNoCancel) != ModalResult::Yes)
         return;
-    data::Table& source = table(QStringLiteral("SourceTable"));
-    data::Table& staff = table(QStringLiteral("Table1"));
+    data::Table& source = *source_;
+    data::Table& staff = *staff_;
     source.Close();
-    source.SetDatabaseName(child<QLineEdit>(QStringLiteral("Edit1"))->text());
-    source.SetTableName(child<QLineEdit>(QStringLiteral("Edit2"))->text());
+    source.SetDatabaseName(databaseBox_->text());
+    source.SetTableName(tableBox_->text());
     // Whatever the move did, the window's table shows Staff from its first row again and
     // the source is free for the next import.
     auto after = [&] {

@@ -5,6 +5,11 @@
 #include "controls/form.h"
 #include "data/batchmove.h"
 
+class QLineEdit;
+namespace data {
+class Table;
+}
+
 class TImportForm : public controls::Form {
     Q_OBJECT
 public:
@@ -19,6 +24,12 @@ public:
     // How long a move runs before its progress window shows (milliseconds).
     static void setProgressDelay(int ms);
     static int progressDelay();
+
+private:
+    data::Table* source_ = nullptr;    // SourceTable
+    data::Table* staff_ = nullptr;     // Table1
+    QLineEdit* databaseBox_ = nullptr; // Edit1, the source's database name
+    QLineEdit* tableBox_ = nullptr;    // Edit2, its table name
 };
 
 inline constexpr controls::FormInstance<TImportForm> ImportForm{"ImportForm"};
