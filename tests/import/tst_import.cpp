@@ -8,8 +8,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "records/importform.h"
-#include "tests/support/testdb.h"
-#include "tests/support/testui.h"
+#include "tests/support/desk.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -107,8 +106,7 @@ private:
 class TestImport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> ui;
+    std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<TImportForm> form;
     QString odbcDir;
     QByteArray oldSysIni, oldIni;
@@ -174,7 +172,7 @@ class TestImport : public QObject {
         if (kind == "sqlite alias") {
             data::AliasConfig a;
             a.name = "Legacy";
-            a.path = db->dir() + "/legacy.db";
+            a.path = desk->db().dir() + "/legacy.db";
             a.createDatabaseFile();
             a.save();
             QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "source:Legacy");
@@ -220,9 +218,9 @@ class TestImport : public QObject {
 
     // Presses "Import", says Yes and expects the default error box matching pattern.
     void expectImportError(const QString& pattern) {
-        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
-        ui->prompter().expectMatching(QRegularExpression("(?s)" + pattern), MsgDlgType::Error, MsgButtons::OK,
-                                      ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        desk->env().prompter().expectMatching(QRegularExpression("(?s)" + pattern), MsgDlgType::Error,
+                                              MsgButtons::OK, ModalResult::OK);
         QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton);
     }
     // The import window made anew (after its database moved).
@@ -237,19 +235,19 @@ class TestImport : public QObject {
     }
     // Presses "Import", says Yes and expects the summary box with this text.
     void import(const QString& summary) {
-        ui->prompter().expect("Import Employee Records from the Source Database?", MsgDlgType::Confirmation,
-                              MsgButtons::YesNoCancel, ModalResult::Yes);
-        ui->prompter().expect(summary, MsgDlgType::Information, MsgButtons::OK, ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?",
+                                      MsgDlgType::Confirmation, MsgButtons::YesNoCancel, ModalResult::Yes);
+        desk->env().prompter().expect(summary, MsgDlgType::Information, MsgButtons::OK, ModalResult::OK);
         QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton);
     }
     // Imports and returns the summary box's text, whatever it is.
     QString importAny() {
-        ui->prompter().expect("Import Employee Records from the Source Database?", MsgDlgType::Confirmation,
-                              MsgButtons::YesNoCancel, ModalResult::Yes);
-        ui->prompter().expectMatching(QRegularExpression("(?s).*"), MsgDlgType::Information, MsgButtons::OK,
-                                      ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?",
+                                      MsgDlgType::Confirmation, MsgButtons::YesNoCancel, ModalResult::Yes);
+        desk->env().prompter().expectMatching(QRegularExpression("(?s).*"), MsgDlgType::Information,
+                                              MsgButtons::OK, ModalResult::OK);
         QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton);
-        return ui->prompter().asked().value(ui->prompter().asked().size() - 1);
+        return desk->env().prompter().asked().value(desk->env().prompter().asked().size() - 1);
     }
     static QString counts(int added, int updated, int skipped) {
         return QString("Import finished.\n\nEmployees added: %1\nEmployees updated: %2\nRows skipped: %3")
@@ -257,9 +255,9 @@ class TestImport : public QObject {
             .arg(updated)
             .arg(skipped);
     }
-    int staffCount() { return db->scalar("SELECT COUNT(*) FROM Staff").toInt(); }
+    int staffCount() { return desk->db().scalar("SELECT COUNT(*) FROM Staff").toInt(); }
     QVariantMap staff(const QString& name) {
-        return db->rows("SELECT * FROM Staff WHERE Name = ?", {name}).value(0);
+        return desk->db().rows("SELECT * FROM Staff WHERE Name = ?", {name}).value(0);
     }
 
     void fillThree(Source& s, const QString& table = "Staff") {
@@ -287,25 +285,23 @@ private slots:
     }
     void init() {
         QFile::remove(odbcSourceFile());
-        db = std::make_unique<testsupport::TestDatabase>();
-        db->addStaff("Abbott, Helen", {{"Emp_Num", 1001},
-                                       {"Password", "abbott"},
-                                       {"EMail", "helen@example.com"},
-                                       {"Department", "Sales"}});
-        ui = std::make_unique<testsupport::UiTestEnv>();
+        desk = std::make_unique<testsupport::Desk>();
+        desk->db().addStaff("Abbott, Helen", {{"Emp_Num", 1001},
+                                              {"Password", "abbott"},
+                                              {"EMail", "helen@example.com"},
+                                              {"Department", "Sales"}});
         form = std::make_unique<TImportForm>();
         form->ShowModal();
     }
     void cleanup() {
-        const bool answered = ui->prompter().verifyAllAnswered();
+        const bool answered = desk->env().prompter().verifyAllAnswered();
         form.reset();
-        ui.reset();
         data::Database::closeAll();
         if (!smallDisk.isEmpty()) {
             QProcess::execute("umount", {smallDisk});
             smallDisk.clear();
         }
-        db.reset();
+        desk.reset();
         TImportForm::setProgressDelay(700);
         QVERIFY(answered);
     }
@@ -331,8 +327,8 @@ private slots:
         auto s = makeSource("sqlite alias");
         fillThree(*s);
         name("Legacy", "Staff");
-        ui->prompter().expect("Import Employee Records from the Source Database?", MsgDlgType::Confirmation,
-                              MsgButtons::YesNoCancel, answer);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?",
+                                      MsgDlgType::Confirmation, MsgButtons::YesNoCancel, answer);
         QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(staffCount(), 1);
         QCOMPARE(form->child<QLineEdit>("Edit1")->text(), QString("Legacy"));
@@ -365,7 +361,8 @@ private slots:
         for (const char* f : {"Alternate", "Fax", "DOB", "Login_Name", "Comments", "Destination", "Date_Left",
                               "Time_Left", "Return_Date", "Return_Time", "Status", "Contact_Phone"})
             QVERIFY2(m.value(f).isNull(), f);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Staff WHERE Status = 'IN' OR Status = 'Out'").toInt(), 1);
+        QCOMPARE(
+            desk->db().scalar("SELECT COUNT(*) FROM Staff WHERE Status = 'IN' OR Status = 'Out'").toInt(), 1);
         // the window's table is on its first row, the source closed
         QVERIFY(!form->table("SourceTable").Active());
         QCOMPARE(form->field("Table1Name").AsString(), QString("Abbott, Helen"));
@@ -397,7 +394,7 @@ private slots:
         import(counts(1, 3, 0));
         QCOMPARE(staffCount(), 5);
         QCOMPARE(staff("Fisher, Joan").value("Department").toString(), QString("Accounts"));
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Staff WHERE Name = 'Fisher, Joan'").toInt(), 1);
+        QCOMPARE(desk->db().scalar("SELECT COUNT(*) FROM Staff WHERE Name = 'Fisher, Joan'").toInt(), 1);
     }
 
     void aClashOnAUniqueIndexSkipsTheRow_data() {
@@ -461,7 +458,7 @@ private slots:
     void aRowTheDatabaseRefusesEndsTheWholeImport() {
         auto s = makeSource("sqlite alias");
         fillThree(*s);
-        db->refuse("Staff", "INSERT", "no more employees from Legal", "Department", "Legal");
+        desk->db().refuse("Staff", "INSERT", "no more employees from Legal", "Department", "Legal");
         name("Legacy", "Staff");
         expectImportError(".*no more employees from Legal.*");
         QCOMPARE(staffCount(), 1);
@@ -513,9 +510,9 @@ private slots:
         unknownDriver.driver = "DBASE";
         unknownDriver.save();
         name(database, table);
-        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
-        ui->prompter().expectMatching(QRegularExpression("(?s)" + message), MsgDlgType::Error, MsgButtons::OK,
-                                      ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        desk->env().prompter().expectMatching(QRegularExpression("(?s)" + message), MsgDlgType::Error,
+                                              MsgButtons::OK, ModalResult::OK);
         QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(staffCount(), 1);
         QVERIFY(!form->table("SourceTable").Active());
@@ -712,14 +709,14 @@ private slots:
                "\n\nSkipped rows:\nRow 1: the name is empty.\nRow 3: the name is empty.\nRow 4: the name is "
                "empty.\nRow 5: the name is empty.");
         QCOMPARE(staffCount(), 3);
-        QCOMPARE(db->scalar("SELECT COUNT(*) FROM Staff WHERE Name IS NULL").toInt(), 0);
+        QCOMPARE(desk->db().scalar("SELECT COUNT(*) FROM Staff WHERE Name IS NULL").toInt(), 0);
         QCOMPARE(staff("Abbott, Helen").value("Employee_No").toInt(), 1);
     }
 
     // The count is of employees, not rows; an update that gives an employee another name is
     // told, with both names, since the record numbers of two databases may mean two people.
     void updatesCountEmployeesAndTellRenames() {
-        db->addStaff("Baker, Tom", {{"Emp_Num", 1002}});
+        desk->db().addStaff("Baker, Tom", {{"Emp_Num", 1002}});
         auto s = makeSource("sqlite alias");
         s->create("Staff", QString(sourceColumns).replace("INTEGER PRIMARY KEY", "INTEGER"));
         s->insert("Staff", person(1, "Carter, Ann", "1001"));
@@ -734,7 +731,8 @@ private slots:
                "Ann\".\nRow 3: \"Carter, Ann\" is now \"Dunn, Ed\".\nRow 6: \"Ives, Carl\" is now \"Ives, "
                "Carla\".");
         QCOMPARE(staffCount(), 3);
-        QCOMPARE(db->scalar("SELECT Name FROM Staff WHERE Employee_No = 1").toString(), QString("Dunn, Ed"));
+        QCOMPARE(desk->db().scalar("SELECT Name FROM Staff WHERE Employee_No = 1").toString(),
+                 QString("Dunn, Ed"));
     }
 
     void theSummaryNamesTheFirstFewRenames() {
@@ -767,12 +765,12 @@ private slots:
                "\n\nSkipped rows:\nRow 700 (Person 5): another employee already has this name.\n\nUpdates "
                "that changed an employee's name:\nRow 3: \"Abbott, Helen\" is now \"Abbott, Helen R.\".");
         QCOMPARE(staffCount(), 1499);
-        QCOMPARE(db->scalar("SELECT Emp_Num FROM Staff WHERE Employee_No = 1").toInt(), 5003);
+        QCOMPARE(desk->db().scalar("SELECT Emp_Num FROM Staff WHERE Employee_No = 1").toInt(), 5003);
     }
 
     // A full disk is no fault of a row: the whole import is rolled back and the error told.
     void aFullDiskRollsTheWholeImportBack() {
-        if (db->postgres()) QSKIP("a full disk under the SQLite file");
+        if (desk->db().postgres()) QSKIP("a full disk under the SQLite file");
         auto s = makeSource("sqlite alias");
         s->create("Staff", sourceColumns);
         s->exec(
@@ -784,15 +782,15 @@ private slots:
         data::Database::closeAll();
         // a small disk of its own for the database (mounting needs the right to), else the
         // engine's limit on the file's size
-        const QString disk = db->dir() + "/small-disk";
+        const QString disk = desk->db().dir() + "/small-disk";
         QDir().mkpath(disk);
         smallDisk =
             QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=640k", "tmpfs", disk}) == 0 ? disk : "";
         data::AliasConfig alias = data::AliasConfig::load("Corvane2003");
         if (!smallDisk.isEmpty()) {
             for (const char* part : {"", "-wal"})
-                if (QFile::exists(db->file() + part))
-                    QVERIFY(QFile::copy(db->file() + part, disk + "/corvane2003.db" + part));
+                if (QFile::exists(desk->db().file() + part))
+                    QVERIFY(QFile::copy(desk->db().file() + part, disk + "/corvane2003.db" + part));
             alias.path = disk + "/corvane2003.db";
             alias.save();
         }
@@ -815,7 +813,7 @@ private slots:
     // The connection to the server lost in the middle of an import: the same words as
     // everywhere else, nothing of the import stays, and the next import goes through.
     void aLostConnectionRollsTheWholeImportBack() {
-        if (!db->postgres()) QSKIP("a server connection: PostgreSQL only");
+        if (!desk->db().postgres()) QSKIP("a server connection: PostgreSQL only");
         auto s = makeSource("sqlite alias");
         fillThree(*s);
         for (int i = 4; i <= 10; ++i)
@@ -832,7 +830,7 @@ private slots:
         connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !ended) {
-                    db->exec("SELECT pg_terminate_backend(?)", {pid});
+                    desk->db().exec("SELECT pg_terminate_backend(?)", {pid});
                     ended = true;
                 }
         });
@@ -851,12 +849,12 @@ private slots:
     // A desk saving an employee whose row another connection (an import) holds gives up
     // after the same wait as SQLite's busy timeout, with the same words.
     void aDeskWaitingForAHeldRowGivesUp() {
-        if (!db->postgres()) QSKIP("row locks: PostgreSQL only");
+        if (!desk->db().postgres()) QSKIP("row locks: PostgreSQL only");
         data::Table t("StaffTable");
         t.SetDatabaseName("Corvane2003");
         t.SetTableName("Staff");
         t.Open();
-        QSqlDatabase other = db->raw();
+        QSqlDatabase other = desk->db().raw();
         QVERIFY(other.transaction());
         QSqlQuery hold(other);
         QVERIFY(hold.exec("UPDATE \"Staff\" SET \"City\" = 'Import' WHERE \"Employee_No\" = 1"));

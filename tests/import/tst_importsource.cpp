@@ -7,8 +7,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "records/importform.h"
-#include "tests/support/testdb.h"
-#include "tests/support/testui.h"
+#include "tests/support/desk.h"
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -36,8 +35,7 @@ using controls::MsgDlgType;
 class TestImportSource : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> ui;
+    std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<TImportForm> form;
     QString odbcDir, mdbFile, mdbMissing, pgSource;
     QByteArray oldSysIni, oldIni;
@@ -144,12 +142,12 @@ class TestImportSource : public QObject {
         }
         // the program's own database, where a statement run from the box would do most harm
         for (int i = 2; i < quoted.size(); ++i)
-            db->native(quoted[i]);
+            desk->db().native(quoted[i]);
         return "Corvane2003";
     }
     // The source's tables still there, with their rows.
     int canaries(const QString& kind) {
-        if (kind == "own database") return db->scalar("SELECT COUNT(*) FROM Canary").toInt();
+        if (kind == "own database") return desk->db().scalar("SELECT COUNT(*) FROM Canary").toInt();
         QSqlDatabase c;
         const QString name = "importsource:check";
         int n = -1;
@@ -180,20 +178,20 @@ class TestImportSource : public QObject {
     void press() { QTest::mouseClick(form->child<QPushButton>("Button1"), Qt::LeftButton); }
     // Presses "Import", says Yes and returns the summary box's text.
     QString importAny() {
-        ui->prompter().expect("Import Employee Records from the Source Database?", MsgDlgType::Confirmation,
-                              MsgButtons::YesNoCancel, ModalResult::Yes);
-        ui->prompter().expectMatching(QRegularExpression("(?s).*"), MsgDlgType::Information, MsgButtons::OK,
-                                      ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?",
+                                      MsgDlgType::Confirmation, MsgButtons::YesNoCancel, ModalResult::Yes);
+        desk->env().prompter().expectMatching(QRegularExpression("(?s).*"), MsgDlgType::Information,
+                                              MsgButtons::OK, ModalResult::OK);
         press();
-        return ui->prompter().asked().value(ui->prompter().asked().size() - 1);
+        return desk->env().prompter().asked().value(desk->env().prompter().asked().size() - 1);
     }
     // Presses "Import", says Yes and expects the default error box with this text.
     void importFails(const QString& error) {
-        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
-        ui->prompter().expect(error, MsgDlgType::Error, MsgButtons::OK, ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        desk->env().prompter().expect(error, MsgDlgType::Error, MsgButtons::OK, ModalResult::OK);
         press();
     }
-    QList<QVariantMap> allStaff() { return db->rows("SELECT * FROM Staff ORDER BY Employee_No"); }
+    QList<QVariantMap> allStaff() { return desk->db().rows("SELECT * FROM Staff ORDER BY Employee_No"); }
 
 private slots:
     void initTestCase() {
@@ -220,9 +218,8 @@ private slots:
         QDir(odbcDir).removeRecursively();
     }
     void init() {
-        db = std::make_unique<testsupport::TestDatabase>();
-        db->addStaff("Abbott, Helen", {{"Emp_Num", 1001}, {"Department", "Sales"}});
-        ui = std::make_unique<testsupport::UiTestEnv>();
+        desk = std::make_unique<testsupport::Desk>();
+        desk->db().addStaff("Abbott, Helen", {{"Emp_Num", 1001}, {"Department", "Sales"}});
         form = std::make_unique<TImportForm>();
         form->ShowModal();
     }
@@ -230,11 +227,10 @@ private slots:
         // a source's own connection goes with its move, whatever became of the move
         for (const QString& n : QSqlDatabase::connectionNames())
             QVERIFY2(!n.startsWith("quorvale:batchmove:"), qPrintable(n));
-        const bool answered = ui->prompter().verifyAllAnswered();
+        const bool answered = desk->env().prompter().verifyAllAnswered();
         form.reset();
-        ui.reset();
         data::Database::closeAll();
-        db.reset();
+        desk.reset();
         QVERIFY(answered);
     }
 
@@ -323,8 +319,8 @@ private slots:
             "Emp_Num VARCHAR(50))";
         const QString insert = "INSERT INTO \"Old \"\"Staff\"\"; List\" VALUES (7, 'Jones, Ada', '8001')";
         if (kind == "own database") {
-            db->native(create);
-            db->native(insert);
+            desk->db().native(create);
+            desk->db().native(insert);
         } else {
             {
                 QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "importsource:sqlite");
@@ -339,7 +335,7 @@ private slots:
         name(source, "Old \"Staff\"; List");
         const QString text = importAny();
         QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
-        QCOMPARE(db->scalar("SELECT Emp_Num FROM Staff WHERE Name = ?", {"Jones, Ada"}).toString(),
+        QCOMPARE(desk->db().scalar("SELECT Emp_Num FROM Staff WHERE Name = ?", {"Jones, Ada"}).toString(),
                  QString("8001"));
     }
 
@@ -389,7 +385,7 @@ private slots:
         name(source, "People");
         const QString text = importAny();
         QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
-        const QVariantMap m = db->rows("SELECT * FROM Staff WHERE Employee_No = 7").value(0);
+        const QVariantMap m = desk->db().rows("SELECT * FROM Staff WHERE Employee_No = 7").value(0);
         QCOMPARE(m.value("Name").toString(), QString("Ørsted, Zoë"));
         QCOMPARE(m.value("Emp_Num").toDouble(), 5001.0);
         QVERIFY(m.value("EMail").isNull());
@@ -410,7 +406,8 @@ private slots:
         name("LegacyAlias", "Staff");
         const QString text = importAny();
         QVERIFY2(text.contains("Employees added: 1\n"), qPrintable(text));
-        QCOMPARE(db->scalar("SELECT Employee_No FROM Staff WHERE Name = ?", {"Dalton, Mary"}).toInt(), 101);
+        QCOMPARE(desk->db().scalar("SELECT Employee_No FROM Staff WHERE Name = ?", {"Dalton, Mary"}).toInt(),
+                 101);
     }
 
     // A reader that ends halfway (its driver failing) is an error the user reads; the
@@ -440,8 +437,8 @@ private slots:
                 if (text.contains("(quorvale-source") && after.value(1) == me) ::kill(pid.toInt(), SIGKILL);
             }
         });
-        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
-        ui->prompter().expectMatching(
+        desk->env().prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        desk->env().prompter().expectMatching(
             QRegularExpression("The ODBC driver of the source database LegacyOdbc failed while reading it, "
                                "and it ended abnormally.*"),
             MsgDlgType::Error, MsgButtons::OK, ModalResult::OK);
@@ -462,8 +459,9 @@ private slots:
     void anEmptySourceNameAsksForOne() {
         QFETCH(QString, typed);
         name(typed, "Staff");
-        ui->prompter().expect("Type the name of the source database (an alias or an ODBC data source name).",
-                              MsgDlgType::Error, MsgButtons::OK, ModalResult::OK);
+        desk->env().prompter().expect(
+            "Type the name of the source database (an alias or an ODBC data source name).", MsgDlgType::Error,
+            MsgButtons::OK, ModalResult::OK);
         press();
         QCOMPARE(allStaff().size(), 1);
         QVERIFY(form->isVisible());
@@ -493,12 +491,12 @@ private slots:
             QVERIFY(QDir().mkpath(aliases));
         }
         name("Legacy", "Staff");
-        ui->prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
-        ui->prompter().expectMatching(QRegularExpression("(?s)" + error), MsgDlgType::Error, MsgButtons::OK,
-                                      ModalResult::OK);
+        desk->env().prompter().expect("Import Employee Records from the Source Database?", ModalResult::Yes);
+        desk->env().prompter().expectMatching(QRegularExpression("(?s)" + error), MsgDlgType::Error,
+                                              MsgButtons::OK, ModalResult::OK);
         press();
-        QVERIFY2(!ui->prompter().asked().constLast().contains("ODBC"),
-                 qPrintable(ui->prompter().asked().constLast()));
+        QVERIFY2(!desk->env().prompter().asked().constLast().contains("ODBC"),
+                 qPrintable(desk->env().prompter().asked().constLast()));
         if (trouble == "file") {
             QDir(aliases).removeRecursively();
             QVERIFY(QFile::rename(aliases + ".kept", aliases));

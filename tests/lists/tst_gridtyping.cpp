@@ -6,9 +6,8 @@
 #include "locator/deptform.h"
 #include "messages/mediaform.h"
 #include "messages/msgtypeform.h"
-#include "tests/support/testdb.h"
+#include "tests/support/desk.h"
 #include "tests/support/testinput.h"
-#include "tests/support/testui.h"
 #include <QApplication>
 #include <QtTest>
 #include <memory>
@@ -20,8 +19,7 @@ using data::DataSetState;
 class TestGridTyping : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<testsupport::UiTestEnv> env;
+    std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<controls::Form> form;
     QString tableName, fieldName;
 
@@ -30,7 +28,7 @@ class TestGridTyping : public QObject {
     QStringList stored() {
         QStringList out;
         for (const auto& r :
-             db->rows(QString("SELECT \"%1\" AS v FROM %2 ORDER BY \"%1\"").arg(fieldName, tableName)))
+             desk->db().rows(QString("SELECT \"%1\" AS v FROM %2 ORDER BY \"%1\"").arg(fieldName, tableName)))
             out << r.value("v").toString();
         return out;
     }
@@ -48,7 +46,7 @@ class TestGridTyping : public QObject {
         }
         if (!empty)
             for (const QString& e : entries)
-                db->insert(tableName, {{fieldName, e}});
+                desk->db().insert(tableName, {{fieldName, e}});
         if (list == "media")
             form = std::make_unique<TMediaForm>();
         else if (list == "msgtype")
@@ -81,17 +79,12 @@ class TestGridTyping : public QObject {
 private slots:
     void initTestCase() { layouts::ensureLoaded(); }
 
-    void init() {
-        db = std::make_unique<testsupport::TestDatabase>();
-        env = std::make_unique<testsupport::UiTestEnv>();
-        testsupport::useFixedFormats();
-    }
+    void init() { desk = std::make_unique<testsupport::Desk>(); }
 
     void cleanup() {
-        QVERIFY(env->prompter().verifyAllAnswered());
+        QVERIFY(desk->env().prompter().verifyAllAnswered());
         form.reset();
-        env.reset();
-        db.reset();
+        desk.reset();
     }
 
     void everyKeyReachesTheNewRow_data() {
