@@ -20,6 +20,13 @@ private:
 };
 } // namespace
 
+std::unique_ptr<reports::StatusWindow> quietStatus() {
+    struct Quiet : reports::StatusWindow {
+        bool progress(const QString&, int, qint64) override { return true; }
+    };
+    return std::make_unique<Quiet>();
+}
+
 bool ScriptedReportWindows::outputOptions(const QString& title, reports::OutputOptions& options) {
     shown << QStringLiteral("Output Options");
     options = next;

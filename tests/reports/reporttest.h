@@ -25,6 +25,9 @@ public:
     void preview(reports::ReportDocument& document) override;
 };
 
+// A "Report Status" window that lets every run go on and records nothing.
+std::unique_ptr<reports::StatusWindow> quietStatus();
+
 // The text of a PDF file, laid out (pdftotext -layout); empty when the file is missing.
 QString pdfText(const QString& file);
 

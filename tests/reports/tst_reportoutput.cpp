@@ -62,10 +62,7 @@ public:
         return ok;
     }
     std::unique_ptr<reports::StatusWindow> status(const QString&) override {
-        struct Quiet : reports::StatusWindow {
-            bool progress(const QString&, int, qint64) override { return true; }
-        };
-        return std::make_unique<Quiet>();
+        return reporttest::quietStatus();
     }
     void preview(reports::ReportDocument& document) override {
         ++previews;

@@ -75,10 +75,7 @@ public:
         return true;
     }
     std::unique_ptr<reports::StatusWindow> status(const QString&) override {
-        struct Quiet : reports::StatusWindow {
-            bool progress(const QString&, int, qint64) override { return true; }
-        };
-        return std::make_unique<Quiet>();
+        return reporttest::quietStatus();
     }
     void preview(reports::ReportDocument& document) override {
         QImage page(document.pageSizePoints().toSize(), QImage::Format_RGB32);
