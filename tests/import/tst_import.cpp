@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "records/importform.h"
+#include "odbcconfig.h"
 #include "tests/support/desk.h"
 #include <QFile>
 #include <QLineEdit>
@@ -109,7 +110,7 @@ class TestImport : public QObject {
     std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<TImportForm> form;
     QString odbcDir;
-    QByteArray oldSysIni, oldIni;
+    importtest::OdbcConfig odbc;
     QString smallDisk; // a small disk mounted for one test
 
     // The ODBC configuration of the test: drivers and data sources in files of its own, one
@@ -121,14 +122,6 @@ class TestImport : public QObject {
     void writeOdbcConfig() {
         odbcDir =
             QDir::tempPath() + QString("/quorvale-import-odbc-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(odbcDir);
-        QFile inst(odbcDir + "/odbcinst.ini");
-        inst.open(QIODevice::WriteOnly);
-        inst.write("[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n\n"
-                   "[PostgreSQL Unicode]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n");
-        inst.close();
-        QFile ini(odbcDir + "/odbc.ini");
-        ini.open(QIODevice::WriteOnly);
         QByteArray text = "[LegacyOdbc]\nDriver=SQLite3\nDatabase=" + odbcSourceFile().toUtf8() + "\n";
         if (testsupport::TestDatabase::onPostgres()) {
             const QVariantMap pg = testsupport::postgresTestSettings();
@@ -142,19 +135,9 @@ class TestImport : public QObject {
                     qFatal("%s", qPrintable(q.lastError().text()));
             }
             QSqlDatabase::removeDatabase("quorvale:import:server");
-            text += "\n[LegacyPg]\nDriver=PostgreSQL Unicode\nServername=" +
-                    pg.value("host").toString().toUtf8() +
-                    "\nPort=" + pg.value("port", "5432").toString().toUtf8() +
-                    "\nDatabase=" + pgSourceDatabase.toUtf8() +
-                    "\nUsername=" + pg.value("user").toString().toUtf8() +
-                    "\nPassword=" + pg.value("password").toString().toUtf8() + "\nUseDeclareFetch=1\n";
+            text += importtest::OdbcConfig::postgresEntry("LegacyPg", pgSourceDatabase);
         }
-        ini.write(text);
-        ini.close();
-        oldSysIni = qgetenv("ODBCSYSINI");
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCSYSINI", odbcDir.toUtf8());
-        qputenv("ODBCINI", (odbcDir + "/odbc.ini").toUtf8());
+        odbc.write(odbcDir, text);
     }
     static QSqlDatabase pgConnection(const QString& name, const QString& database) {
         const QVariantMap pg = testsupport::postgresTestSettings();
@@ -270,8 +253,7 @@ class TestImport : public QObject {
 private slots:
     void initTestCase() { writeOdbcConfig(); }
     void cleanupTestCase() {
-        qputenv("ODBCSYSINI", oldSysIni);
-        qputenv("ODBCINI", oldIni);
+        odbc.restore();
         if (!pgSourceDatabase.isEmpty()) {
             {
                 QSqlDatabase server =

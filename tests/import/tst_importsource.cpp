@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "records/importform.h"
+#include "odbcconfig.h"
 #include "tests/support/desk.h"
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ class TestImportSource : public QObject {
     std::unique_ptr<testsupport::Desk> desk;
     std::unique_ptr<TImportForm> form;
     QString odbcDir, mdbFile, mdbMissing, pgSource;
-    QByteArray oldSysIni, oldIni;
+    importtest::OdbcConfig odbc;
 
     QString odbcSqliteFile() const { return odbcDir + "/source.db"; }
 
@@ -62,13 +63,7 @@ class TestImportSource : public QObject {
     void writeOdbcConfig() {
         odbcDir =
             QDir::tempPath() + QString("/quorvale-importsource-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(odbcDir);
-        const QByteArray lib = "/usr/lib/x86_64-linux-gnu/odbc/";
-        QFile inst(odbcDir + "/odbcinst.ini");
-        inst.open(QIODevice::WriteOnly);
-        inst.write("[SQLite3]\nDriver=" + lib + "libsqlite3odbc.so\n\n[PostgreSQL Unicode]\nDriver=" + lib +
-                   "psqlodbcw.so\n");
-        inst.close();
+        const QByteArray& lib = importtest::odbcDrivers;
         // the README's recipe for a .mdb file, word for word
         QByteArray text = "[FruitMdb]\nDriver   = " + lib + "libmdbodbc.so\nDatabase = " + mdbFile.toUtf8() +
                           "\n\n[FruitMdbW]\nDriver   = " + lib +
@@ -83,21 +78,9 @@ class TestImportSource : public QObject {
                 run(server, "CREATE DATABASE " + pgSource);
             }
             QSqlDatabase::removeDatabase("importsource:server");
-            text += "\n[LegacyPg]\nDriver=PostgreSQL Unicode\nServername=" +
-                    pg().value("host").toString().toUtf8() +
-                    "\nPort=" + pg().value("port", "5432").toString().toUtf8() +
-                    "\nDatabase=" + pgSource.toUtf8() +
-                    "\nUsername=" + pg().value("user").toString().toUtf8() +
-                    "\nPassword=" + pg().value("password").toString().toUtf8() + "\nUseDeclareFetch=1\n";
+            text += importtest::OdbcConfig::postgresEntry("LegacyPg", pgSource);
         }
-        QFile ini(odbcDir + "/odbc.ini");
-        ini.open(QIODevice::WriteOnly);
-        ini.write(text);
-        ini.close();
-        oldSysIni = qgetenv("ODBCSYSINI");
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCSYSINI", odbcDir.toUtf8());
-        qputenv("ODBCINI", (odbcDir + "/odbc.ini").toUtf8());
+        odbc.write(odbcDir, text);
     }
 
     // A source of the row's kind holding Staff, Secret and Canary; the name to type for it.
@@ -205,8 +188,7 @@ private slots:
         writeOdbcConfig();
     }
     void cleanupTestCase() {
-        qputenv("ODBCSYSINI", oldSysIni);
-        qputenv("ODBCINI", oldIni);
+        odbc.restore();
         if (!pgSource.isEmpty()) {
             {
                 QSqlDatabase server =
